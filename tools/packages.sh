@@ -1,0 +1,37 @@
+# Debian packages the two set-up commands need; sourced by play.sh and test.sh.
+# shellcheck shell=bash
+
+MNEMOX_BUILD_PACKAGES=(
+    g++ cmake ninja-build pkg-config
+    qt6-base-dev libgl-dev
+    fonts-liberation fonts-dejavu-core
+)
+
+MNEMOX_TEST_PACKAGES=(
+    "${MNEMOX_BUILD_PACKAGES[@]}"
+    googletest libgtest-dev libgmock-dev
+    clang libclang-rt-14-dev
+    xvfb xauth xdotool x11-utils imagemagick
+    desktop-file-utils appstream dpkg-dev file binutils
+)
+
+# Installs whatever of the given packages is missing, through sudo when not root.
+mnemox_ensure_packages() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$p")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return 0
+    fi
+    echo "Installing missing Debian packages: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
