@@ -1,0 +1,392 @@
+#include "Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace harness {
+
+namespace {
+
+class EventCounter : public QObject {
+public:
+    explicit EventCounter(unsigned long long* count) : count_(count) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        ++*count_;
+        return false;
+    }
+
+private:
+    unsigned long long* count_;
+};
+
+QWindow* HandleOf(QWidget* window) { return window ? window->windowHandle() : nullptr; }
+
+} // namespace
+
+std::string Printable(const std::string& text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
+            out += buffer;
+        }
+    }
+    return out;
+}
+
+Harness::Harness() : eventCounter_(std::make_unique<EventCounter>(&events_))
+{
+    qApp->installEventFilter(eventCounter_.get());
+    previous_ = vcl::SetPlatform(this);
+}
+
+Harness::~Harness()
+{
+    vcl::SetPlatform(previous_);
+    qApp->removeEventFilter(eventCounter_.get());
+}
+
+// ---- steps --------------------------------------------------------------------------------------
+
+Harness& Harness::In(const vcl::TForm* form)
+{
+    nextForm_ = form;
+    return *this;
+}
+
+Harness& Harness::InMessageBox()
+{
+    nextMessageBox_ = true;
+    return *this;
+}
+
+Harness& Harness::Now()
+{
+    nextNow_ = true;
+    return *this;
+}
+
+Harness& Harness::Add(std::string description, std::function<void()> action)
+{
+    Step step;
+    step.description = std::move(description);
+    step.action = std::move(action);
+    if (nextNow_) {
+        step.ready = [] { return true; };
+        step.waitsFor = "any window";
+    } else if (nextMessageBox_) {
+        step.ready = [this] { return qobject_cast<QMessageBox*>(InputWindow()) != nullptr; };
+        step.waitsFor = "a message box";
+    } else {
+        const vcl::TForm* form = nextForm_ ? nextForm_ : (vcl::Application ? vcl::Application->MainForm : nullptr);
+        step.ready = [this, form] { return form && InputWindow() == form->Widget(); };
+        step.waitsFor = form ? form->Name() : std::string("the main form");
+    }
+    nextForm_ = nullptr;
+    nextMessageBox_ = false;
+    nextNow_ = false;
+    steps_.push_back(std::move(step));
+    return *this;
+}
+
+Harness& Harness::Click(const vcl::TControl* control)
+{
+    if (!nextForm_)
+        nextForm_ = control->ParentForm();
+    return Add("click " + control->Name(), [this, control] {
+        QWidget* widget = control->Widget();
+        QWidget* window = widget->window();
+        QWindow* handle = HandleOf(window);
+        if (!handle || !widget->isVisible())
+            return Fail("cannot click " + control->Name() + ": it is not shown");
+        const QPoint at = widget->mapTo(window, widget->rect().center());
+        QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, at);
+    });
+}
+
+Harness& Harness::Type(const std::string& utf8)
+{
+    return Add("type \"" + Printable(utf8) + "\"", [this, utf8] {
+        QWindow* handle = HandleOf(InputWindow());
+        if (!handle)
+            return Fail("no window to type into");
+        const QString text = QString::fromStdString(utf8);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            QString character(text.at(i));
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size())
+                character += text.at(++i);
+            const ushort u = character.at(0).unicode();
+            Qt::Key code = Qt::Key_unknown;
+            if (u >= 'a' && u <= 'z')
+                code = static_cast<Qt::Key>(Qt::Key_A + (u - 'a'));
+            else if (u >= 0x20 && u < 0x7F)
+                code = static_cast<Qt::Key>(u >= 'A' && u <= 'Z' ? u : QChar(u).toUpper().unicode());
+            QTest::sendKeyEvent(QTest::Press, handle, code, character, Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, handle, code, character, Qt::NoModifier);
+        }
+    });
+}
+
+Harness& Harness::Commit(const std::string& utf8)
+{
+    return Add("commit \"" + Printable(utf8) + "\"", [this, utf8] {
+        QWidget* focus = InputWindow() ? InputWindow()->focusWidget() : nullptr;
+        if (!focus)
+            return Fail("no focused control for the input method");
+        QInputMethodEvent event(QString(), {});
+        event.setCommitString(QString::fromStdString(utf8));
+        QCoreApplication::sendEvent(focus, &event);
+    });
+}
+
+Harness& Harness::Compose(const std::string& utf8)
+{
+    return Add("compose \"" + Printable(utf8) + "\"", [this, utf8] {
+        QWidget* focus = InputWindow() ? InputWindow()->focusWidget() : nullptr;
+        if (!focus)
+            return Fail("no focused control for the input method");
+        QInputMethodEvent event(QString::fromStdString(utf8), {});
+        QCoreApplication::sendEvent(focus, &event);
+    });
+}
+
+Harness& Harness::Paste(const std::string& utf8)
+{
+    return Add("paste \"" + Printable(utf8) + "\"", [this, utf8] {
+        QWindow* handle = HandleOf(InputWindow());
+        if (!handle)
+            return Fail("no window to paste into");
+        QGuiApplication::clipboard()->setText(QString::fromStdString(utf8));
+        QTest::keyClick(handle, Qt::Key_V, Qt::ControlModifier);
+    });
+}
+
+Harness& Harness::Press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    const std::string name = QKeySequence(static_cast<int>(modifiers) | key).toString().toStdString();
+    return Add("press " + name, [this, key, modifiers] {
+        QWindow* handle = HandleOf(InputWindow());
+        if (!handle)
+            return Fail("no window for the key press");
+        QTest::keyClick(handle, key, modifiers);
+    });
+}
+
+Harness& Harness::CloseWindow()
+{
+    return Add("close the window", [this] {
+        QWidget* window = InputWindow();
+        if (!window)
+            return Fail("no window to close");
+        window->close();
+    });
+}
+
+Harness& Harness::Wait(long long ms)
+{
+    nextNow_ = true;
+    Add("wait " + std::to_string(ms) + " ms", [] {});
+    steps_.back().description = "wait";
+    const long long duration = ms;
+    steps_.back().action = [this, duration] { holdUntil_ = now_ + duration; };
+    return *this;
+}
+
+Harness& Harness::Do(const std::string& description, std::function<void()> action)
+{
+    if (!nextForm_ && !nextMessageBox_)
+        nextNow_ = true;
+    return Add(description, std::move(action));
+}
+
+// ---- running ------------------------------------------------------------------------------------
+
+bool Harness::ProcessPending()
+{
+    const unsigned long long before = events_;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return events_ != before;
+}
+
+bool Harness::RunNextTimer()
+{
+    if (timers_.empty())
+        return false;
+    auto next = std::min_element(timers_.begin(), timers_.end(),
+                                 [](const auto& a, const auto& b) { return a.second.due < b.second.due; });
+    if (holdUntil_ > now_ && next->second.due > holdUntil_) {
+        now_ = holdUntil_;
+        return true;
+    }
+    now_ = std::max(now_, next->second.due);
+    next->second.due += next->second.interval;
+    auto tick = next->second.tick; // the tick may stop its own timer
+    tick();
+    return true;
+}
+
+void Harness::WaitForEvents()
+{
+    // Something happened: let the loop look at it. A platform that never goes quiet still
+    // gets the script going after a while.
+    if (ProcessPending() && ++busy_ < 1000)
+        return;
+    busy_ = 0;
+    if (failed_) {
+        if (vcl::Application)
+            vcl::Application->Terminate();
+        return;
+    }
+    if (holdUntil_ > now_) {
+        if (!RunNextTimer())
+            now_ = holdUntil_;
+        return;
+    }
+    if (!steps_.empty() && steps_.front().ready()) {
+        Step step = std::move(steps_.front());
+        steps_.pop_front();
+        step.action();
+        return;
+    }
+    if (RunNextTimer())
+        return;
+    if (!steps_.empty())
+        Fail("step '" + steps_.front().description + "' waits for " + steps_.front().waitsFor + ", but " +
+             InputWindowName() + " takes input and no timer is pending");
+    else
+        Fail("the script has ended while " + InputWindowName() + " waits for input");
+}
+
+void Harness::Play()
+{
+    int idle = 0;
+    while (!failed_) {
+        if (ProcessPending())
+            continue;
+        if (holdUntil_ > now_) {
+            if (!RunNextTimer())
+                now_ = holdUntil_;
+            continue;
+        }
+        if (!steps_.empty()) {
+            if (steps_.front().ready()) {
+                Step step = std::move(steps_.front());
+                steps_.pop_front();
+                step.action();
+                continue;
+            }
+            if (RunNextTimer())
+                continue;
+            Fail("step '" + steps_.front().description + "' waits for " + steps_.front().waitsFor + ", but " +
+                 InputWindowName() + " takes input and no timer is pending");
+            break;
+        }
+        // The script is done: let the timers that are still set run out.
+        if (timers_.empty() || ++idle > 10000)
+            break;
+        RunNextTimer();
+    }
+    ProcessPending();
+}
+
+void Harness::Fail(const std::string& message)
+{
+    std::string tail;
+    const std::size_t from = log_.size() > 8 ? log_.size() - 8 : 0;
+    for (std::size_t i = from; i < log_.size(); ++i)
+        tail += "\n  " + std::to_string(log_[i].timeMs) + " ms " + log_[i].event + " " + log_[i].window + " \"" +
+                Printable(log_[i].caption) + "\" " + Printable(log_[i].text);
+    ADD_FAILURE() << message << " (simulated time " << now_ << " ms); last seen:" << tail;
+    failed_ = true;
+    if (vcl::Application)
+        vcl::Application->Terminate();
+}
+
+// ---- the simulated world ------------------------------------------------------------------------
+
+void Harness::SetScreenSize(int width, int height)
+{
+    screenWidth_ = width;
+    screenHeight_ = height;
+}
+
+QWidget* Harness::InputWindow() const { return vcl::Application ? vcl::Application->InputWindow() : nullptr; }
+
+std::string Harness::NameOf(const QWidget* window)
+{
+    if (!window)
+        return "no window";
+    if (const vcl::TForm* form = vcl::TForm::FromWindow(window))
+        return form->Name();
+    if (qobject_cast<const QMessageBox*>(window))
+        return "message box";
+    return window->objectName().toStdString();
+}
+
+std::string Harness::InputWindowName() const
+{
+    QWidget* window = InputWindow();
+    return window ? "window " + NameOf(window) + " \"" + window->windowTitle().toStdString() + "\"" : "no window";
+}
+
+std::vector<LogEntry> Harness::LogOf(const std::string& window) const
+{
+    std::vector<LogEntry> entries;
+    std::copy_if(log_.begin(), log_.end(), std::back_inserter(entries),
+                 [&window](const LogEntry& e) { return e.window == window; });
+    return entries;
+}
+
+bool Harness::SavePicture(QWidget* window, const std::string& path)
+{
+    return window && window->grab().save(QString::fromStdString(path), "PNG");
+}
+
+int Harness::StartTimer(int intervalMs, std::function<void()> onTick)
+{
+    if (refuseTimers_)
+        return 0;
+    const int id = ++nextTimerId_;
+    timers_[id] = Timer{now_ + intervalMs, intervalMs, std::move(onTick)};
+    return id;
+}
+
+void Harness::StopTimer(int handle) { timers_.erase(handle); }
+
+void Harness::WindowShown(QWidget* window)
+{
+    const vcl::TForm* form = vcl::TForm::FromWindow(window);
+    log_.push_back({now_, "show", NameOf(window), form ? form->Caption() : window->windowTitle().toStdString(), ""});
+}
+
+void Harness::WindowHidden(QWidget* window)
+{
+    const vcl::TForm* form = vcl::TForm::FromWindow(window);
+    log_.push_back({now_, "hide", NameOf(window), form ? form->Caption() : window->windowTitle().toStdString(), ""});
+}
+
+void Harness::MessageShown(const std::string& caption, const std::string& text)
+{
+    log_.push_back({now_, "message", "message box", caption, text});
+}
+
+} // namespace harness

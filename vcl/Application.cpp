@@ -1,0 +1,233 @@
+#include "Application.h"
+
+#include "Button.h"
+#include "Dialogs.h"
+#include "Edit.h"
+#include "FontMap.h"
+#include "Memo.h"
+#include "Platform.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QPixmap>
+#include <QStyleFactory>
+#include <QWidget>
+
+#include <algorithm>
+
+#include <exception>
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+
+namespace {
+
+TScreen screenObject;
+
+int argc = 1;
+char programName[] = "mnemox";
+char* argv[] = {programName, nullptr};
+
+// The grays of a classic desktop, with navy selections.
+QPalette ClassicPalette()
+{
+    const QColor silver(0xC0, 0xC0, 0xC0), gray(0x80, 0x80, 0x80), white(Qt::white), black(Qt::black);
+    QPalette p(black, silver, white, gray, QColor(0xA0, 0xA0, 0xA0), black, white, white, silver);
+    p.setColor(QPalette::Midlight, QColor(0xDF, 0xDF, 0xDF));
+    p.setColor(QPalette::Shadow, black);
+    p.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));
+    p.setColor(QPalette::HighlightedText, white);
+    p.setColor(QPalette::Disabled, QPalette::Text, gray);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, gray);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, gray);
+    p.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0x00, 0x00, 0x80));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, white);
+    return p;
+}
+
+} // namespace
+
+TScreen* const Screen = &screenObject;
+
+int TScreen::GetWidth() const { return Platform().ScreenWidth(); }
+int TScreen::GetHeight() const { return Platform().ScreenHeight(); }
+
+// The keyboard of every form: Tab and Shift+Tab over the tab stops, Enter for the focused or
+// the default button, access keys, and Alt+F4 for the system menu's Close.
+class KeyboardFilter : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget)
+            return false;
+        QWidget* focus = QApplication::focusWidget();
+        // Each press is seen once: at the focus widget, or at the window when none has it.
+        if (focus ? widget != focus : !widget->isWindow())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (TForm* form = TForm::FromWindow(widget->window()))
+            return FormKey(*form, *key);
+        return OtherWindowKey(*widget->window(), *key);
+    }
+
+private:
+    static bool FormKey(TForm& form, const QKeyEvent& key)
+    {
+        const Qt::KeyboardModifiers mods =
+            key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        TWinControl* active = form.ActiveControl();
+        switch (key.key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+                return false;
+            form.SelectNext(active, key.key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+                return false;
+            if (auto* edit = dynamic_cast<TEdit*>(active); edit && edit->Composing())
+                return false; // confirms the input method's text
+            if (dynamic_cast<TMemo*>(active))
+                return false;
+            TButton* button = dynamic_cast<TButton*>(active);
+            if (!button)
+                button = form.DefaultButton();
+            if (button)
+                Application->Dispatch([button] { button->Click(); });
+            return true;
+        }
+        case Qt::Key_F4:
+            if (mods != Qt::AltModifier)
+                return false;
+            Application->Dispatch([&form] { form.Close(); });
+            return true;
+        default:
+            break;
+        }
+        const int code = key.key();
+        const bool letterOrDigit = (code >= Qt::Key_A && code <= Qt::Key_Z) || (code >= Qt::Key_0 && code <= Qt::Key_9);
+        if (!letterOrDigit || key.isAutoRepeat())
+            return false;
+        const bool withAlt = mods == Qt::AltModifier;
+        const bool aloneOnButton = mods == Qt::NoModifier && dynamic_cast<TButton*>(active);
+        if (!withAlt && !aloneOnButton)
+            return false;
+        bool clicked = false;
+        const char accessKey = static_cast<char>(code);
+        Application->Dispatch([&] { clicked = form.ClickAccessKey(accessKey); });
+        return clicked || withAlt;
+    }
+
+    // Message and error boxes: Alt+F4 is their system menu's Close too.
+    static bool OtherWindowKey(QWidget& window, const QKeyEvent& key)
+    {
+        if (key.key() == Qt::Key_F4 && (key.modifiers() & Qt::AltModifier)) {
+            window.close();
+            return true;
+        }
+        return false;
+    }
+};
+
+TApplication::TApplication() : TComponent(nullptr)
+{
+    Application = this;
+    if (!QApplication::instance())
+        ownApp_ = std::make_unique<QApplication>(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    QApplication::setPalette(ClassicPalette());
+    QApplication::setFont(MapFont("System", -13, fsNone));
+    keyboard_ = std::make_unique<KeyboardFilter>();
+    qApp->installEventFilter(keyboard_.get());
+}
+
+TApplication::~TApplication()
+{
+    DestroyComponents();
+    qApp->removeEventFilter(keyboard_.get());
+    keyboard_.reset();
+    ownApp_.reset();
+    Application = nullptr;
+}
+
+void TApplication::SetTitle(std::string title)
+{
+    title_ = std::move(title);
+    QCoreApplication::setApplicationName(QString::fromStdString(title_));
+}
+
+void TApplication::SetIconXpm(const char* const* xpm) { QApplication::setWindowIcon(QIcon(QPixmap(xpm))); }
+
+void TApplication::Adopt(TForm* form)
+{
+    if (!MainForm)
+        MainForm = form;
+}
+
+void TApplication::Run()
+{
+    if (!MainForm)
+        return;
+    Dispatch([this] { MainForm->Visible = true; });
+    RunLoop([] { return false; });
+}
+
+void TApplication::Dispatch(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowException(e.what());
+    } catch (...) {
+        ShowException("Unknown error");
+    }
+}
+
+void TApplication::ShowException(const std::string& message)
+{
+    std::string text = message;
+    if (text.empty() || text.back() != '.')
+        text += '.';
+    ShowMessageBox(text, title_, MessageIcon::Stop);
+}
+
+void TApplication::RunLoop(const std::function<bool()>& done)
+{
+    while (!Terminated && !done())
+        Platform().WaitForEvents();
+}
+
+void TApplication::PushModal(QWidget* window) { modal_.push_back(window); }
+
+void TApplication::PopModal(QWidget* window)
+{
+    auto it = std::find(modal_.begin(), modal_.end(), window);
+    if (it != modal_.end())
+        modal_.erase(it);
+}
+
+QWidget* TApplication::InputWindow() const
+{
+    if (!modal_.empty())
+        return modal_.back();
+    return MainForm && MainForm->Visible ? MainForm->Widget() : nullptr;
+}
+
+void TApplication::Reactivate(QWidget* window)
+{
+    if (!window || !window->isVisible())
+        return;
+    window->activateWindow();
+    if (TForm* form = TForm::FromWindow(window); form && !form->ActiveControl())
+        form->SelectFirst();
+}
+
+} // namespace vcl

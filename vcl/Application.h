@@ -1,0 +1,105 @@
+#pragma once
+// TApplication: the program's windows and its event loop. TScreen: the screen's size.
+
+#include "Controls.h"
+#include "Form.h"
+
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+class QApplication;
+class QObject;
+
+namespace vcl {
+
+class KeyboardFilter;
+
+class TApplication : public TComponent {
+public:
+    // Brings up the window system when the process has not done so yet.
+    TApplication();
+    ~TApplication() override;
+
+    std::string GetTitle() const { return title_; }
+    void SetTitle(std::string title);
+    VCL_PROPERTY(std::string, TApplication, Title);
+
+    // The icon of the application and of every window, as XPM text.
+    void SetIconXpm(const char* const* xpm);
+
+    // The first form created.
+    TForm* MainForm = nullptr;
+    bool Terminated = false;
+
+    // Creates a form of class T into `reference`: the reference is set first, the form's
+    // constructor then lays out its components, and OnCreate runs last.
+    template <class T>
+    void CreateForm(T*& reference);
+
+    // Shows the main form and dispatches events until it is closed.
+    void Run();
+    // Ends Run and every modal loop.
+    void Terminate() { Terminated = true; }
+
+    // Runs a handler on behalf of the event loop: what escapes it is shown in the error box.
+    void Dispatch(const std::function<void()>& handler);
+    // The error box: the text followed by a full stop, captioned with Title, with a stop icon.
+    void ShowException(const std::string& message);
+
+    // Waits for and dispatches events until `done` holds or the program is ending.
+    void RunLoop(const std::function<bool()>& done);
+
+    // The windows shown modally, innermost last.
+    const std::vector<QWidget*>& ModalWindows() const { return modal_; }
+    void PushModal(QWidget* window);
+    void PopModal(QWidget* window);
+    // The window that takes the player's input: the innermost modal one, else the main form's.
+    QWidget* InputWindow() const;
+    // Gives the activation back to a window after a modal one has closed.
+    void Reactivate(QWidget* window);
+
+private:
+    void Adopt(TForm* form);
+
+    std::unique_ptr<QApplication> ownApp_;
+    std::unique_ptr<KeyboardFilter> keyboard_;
+    std::string title_;
+    std::vector<QWidget*> modal_;
+};
+
+// The process-wide application, set while a TApplication exists.
+extern TApplication* Application;
+
+template <class T>
+void TApplication::CreateForm(T*& reference)
+{
+    void* memory = ::operator new(sizeof(T));
+    reference = static_cast<T*>(memory);
+    T* form = nullptr;
+    try {
+        form = new (memory) T(this);
+    } catch (...) {
+        reference = nullptr;
+        ::operator delete(memory);
+        throw;
+    }
+    reference = form;
+    Adopt(form);
+    form->DoCreate();
+}
+
+class TScreen {
+public:
+    int GetWidth() const;
+    int GetHeight() const;
+    // Read afresh at each use.
+    VCL_READONLY(int, TScreen, Width);
+    VCL_READONLY(int, TScreen, Height);
+};
+
+extern TScreen* const Screen;
+
+} // namespace vcl

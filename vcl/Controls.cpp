@@ -1,0 +1,203 @@
+#include "Controls.h"
+
+#include "Form.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QWidget>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace vcl {
+
+namespace {
+
+std::unordered_map<const QWidget*, TControl*>& ControlsByWidget()
+{
+    static std::unordered_map<const QWidget*, TControl*> controls;
+    return controls;
+}
+
+} // namespace
+
+// ---- TComponent -------------------------------------------------------------------------------
+
+TComponent::TComponent(TComponent* owner) : owner_(owner)
+{
+    if (owner_)
+        owner_->components_.push_back(this);
+}
+
+TComponent::~TComponent()
+{
+    DestroyComponents();
+    if (owner_) {
+        auto& list = owner_->components_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+}
+
+void TComponent::SetName(std::string name) { name_ = std::move(name); }
+
+void TComponent::DestroyComponents()
+{
+    while (!components_.empty()) {
+        TComponent* last = components_.back();
+        delete last; // takes itself off the list
+    }
+}
+
+// ---- TControl ---------------------------------------------------------------------------------
+
+TControl::TControl(TComponent* owner, QWidget* widget)
+    : TComponent(owner), Font(new TFont), font_(Font), widget_(widget)
+{
+    ControlsByWidget()[widget_] = this;
+    if (auto* form = dynamic_cast<TForm*>(owner)) {
+        widget_->setParent(form->Widget());
+        Font->Assign(*form->Font); // the form's font unless the control is given its own
+        color_ = form->Color;
+        // Labels and pictures lie in creation order under every windowed control.
+        for (QObject* sibling : form->Widget()->children()) {
+            auto* siblingWidget = qobject_cast<QWidget*>(sibling);
+            TControl* control = siblingWidget ? FromWidget(siblingWidget) : nullptr;
+            if (control && control != this && control->IsWindowed()) {
+                widget_->stackUnder(siblingWidget);
+                break;
+            }
+        }
+    }
+    Font->OnChange = [this] { ApplyFont(); };
+    widget_->setAttribute(Qt::WA_MacShowFocusRect, false);
+}
+
+TControl::~TControl()
+{
+    DestroyComponents();
+    ControlsByWidget().erase(widget_);
+    delete widget_;
+}
+
+TControl* TControl::FromWidget(const QWidget* widget)
+{
+    auto& controls = ControlsByWidget();
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        auto it = controls.find(w);
+        if (it != controls.end())
+            return it->second;
+    }
+    return nullptr;
+}
+
+TForm* TControl::ParentForm() const
+{
+    for (TComponent* c = const_cast<TControl*>(this); c; c = c->Owner()) {
+        if (auto* form = dynamic_cast<TForm*>(c))
+            return form;
+    }
+    return nullptr;
+}
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    ApplyBounds();
+}
+
+void TControl::ApplyBounds() { widget_->setGeometry(left_, top_, width_, height_); }
+
+void TControl::SetVisible(bool visible)
+{
+    visible_ = visible;
+    widget_->setVisible(visible);
+}
+
+void TControl::SetColor(TColor color)
+{
+    color_ = color;
+    ApplyColor();
+}
+
+void TControl::ApplyColor()
+{
+    SetPaletteColor(QPalette::Window, color_);
+    widget_->setAutoFillBackground(true);
+}
+
+void TControl::ApplyFont()
+{
+    widget_->setFont(Font->ToQFont());
+    SetPaletteColor(QPalette::WindowText, Font->Color);
+    SetPaletteColor(QPalette::ButtonText, Font->Color);
+    SetPaletteColor(QPalette::Text, Font->Color);
+}
+
+void TControl::SetPaletteColor(int role, TColor color)
+{
+    QPalette palette = widget_->palette();
+    palette.setColor(static_cast<QPalette::ColorRole>(role), ToQColor(color));
+    widget_->setPalette(palette);
+}
+
+// ---- TWinControl ------------------------------------------------------------------------------
+
+TWinControl::TWinControl(TComponent* owner, QWidget* widget) : TControl(owner, widget)
+{
+    widget->setFocusPolicy(Qt::StrongFocus);
+    if (!widget->isWindow())
+        widget->raise();
+}
+
+void TWinControl::SetVisible(bool visible)
+{
+    QWidget* window = Widget()->window();
+    if (!visible && window != Widget() && window->focusWidget() == Widget())
+        window->setFocus(Qt::OtherFocusReason);
+    TControl::SetVisible(visible);
+}
+
+bool TWinControl::CanFocus() const
+{
+    const TForm* form = ParentForm();
+    if (!Visible || !Widget()->isEnabled())
+        return false;
+    return form == this || (form && form->Visible);
+}
+
+bool TWinControl::Focused() const
+{
+    const QWidget* window = Widget()->window();
+    return window->focusWidget() == Widget();
+}
+
+void TWinControl::SetFocus()
+{
+    if (!CanFocus())
+        throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    TakeFocus(Qt::OtherFocusReason);
+}
+
+void TWinControl::TakeFocus(int reason) { Widget()->setFocus(static_cast<Qt::FocusReason>(reason)); }
+
+// ---- Colours ----------------------------------------------------------------------------------
+
+QColor ToQColor(TColor color)
+{
+    switch (color) {
+    case clWindow:
+        return QColor(0xFF, 0xFF, 0xFF);
+    case clWindowText:
+    case clBtnText:
+        return QColor(0x00, 0x00, 0x00);
+    case clBtnFace:
+        return QColor(0xC0, 0xC0, 0xC0);
+    default:
+        return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+    }
+}
+
+} // namespace vcl

@@ -1,0 +1,154 @@
+#include "Edit.h"
+
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPalette>
+#include <QValidator>
+
+namespace vcl {
+
+int CodePointCount(const QString& text)
+{
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        ++count;
+    }
+    return count;
+}
+
+namespace {
+
+// Removes `excess` code points that end at `end`, keeping surrogate pairs whole.
+void RemoveBefore(QString& text, int& end, int excess)
+{
+    int start = end;
+    while (excess > 0 && start > 0) {
+        --start;
+        if (text.at(start).isLowSurrogate() && start > 0 && text.at(start - 1).isHighSurrogate())
+            --start;
+        --excess;
+    }
+    text.remove(start, end - start);
+    end = start;
+}
+
+// Keeps the text within the limit: what goes over it is cut from the text just inserted,
+// which ends at the cursor, a whole character at a time.
+class LengthLimit : public QValidator {
+public:
+    explicit LengthLimit(const TEdit* edit) : edit_(edit) {}
+
+    State validate(QString& input, int& pos) const override
+    {
+        const int limit = edit_->MaxLength;
+        if (limit <= 0)
+            return Acceptable;
+        int excess = CodePointCount(input) - limit;
+        if (excess <= 0)
+            return Acceptable;
+        RemoveBefore(input, pos, excess);
+        excess = CodePointCount(input) - limit;
+        if (excess > 0) { // the rest of the text was already over the limit: keep its head
+            int end = static_cast<int>(input.size());
+            RemoveBefore(input, end, excess);
+            pos = std::min(pos, static_cast<int>(input.size()));
+        }
+        return Acceptable;
+    }
+
+private:
+    const TEdit* edit_;
+};
+
+} // namespace
+
+class EditWidget : public QLineEdit {
+public:
+    bool composing = false;
+    bool keepSelection = false;
+
+protected:
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        QLineEdit::inputMethodEvent(event);
+        composing = !event->preeditString().isEmpty();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        // Qt drops the selection when the focus leaves; a box that shows its selection keeps it.
+        const int start = selectionStart();
+        const int length = selectionLength();
+        const int cursor = cursorPosition();
+        QLineEdit::focusOutEvent(event);
+        if (keepSelection && start >= 0 && length > 0 && !hasSelectedText()) {
+            if (cursor == start)
+                setSelection(start + length, -length);
+            else
+                setSelection(start, length);
+        }
+    }
+};
+
+TEdit::TEdit(TComponent* owner) : TWinControl(owner, new EditWidget)
+{
+    edit_ = static_cast<EditWidget*>(Widget());
+    edit_->setMaxLength(32767);
+    edit_->setValidator(new LengthLimit(this));
+    edit_->setFrame(true);
+    SetColor(clWindow);
+    ApplyFont();
+    SetHideSelection(true);
+}
+
+std::string TEdit::GetText() const { return edit_->text().toStdString(); }
+
+void TEdit::SetText(std::string text)
+{
+    QString value = QString::fromStdString(text);
+    if (maxLength_ > 0 && CodePointCount(value) > maxLength_) {
+        int end = static_cast<int>(value.size());
+        RemoveBefore(value, end, CodePointCount(value) - maxLength_);
+    }
+    edit_->setText(value);
+}
+
+void TEdit::SetMaxLength(int maxLength) { maxLength_ = maxLength; }
+
+void TEdit::SetHideSelection(bool hide)
+{
+    hideSelection_ = hide;
+    edit_->keepSelection = !hide;
+    QPalette palette = edit_->palette();
+    const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+    const QColor highlighted = palette.color(QPalette::Active, QPalette::HighlightedText);
+    // In an inactive window a hidden selection is drawn in the box's own colours.
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     hide ? palette.color(QPalette::Active, QPalette::Base) : highlight);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     hide ? palette.color(QPalette::Active, QPalette::Text) : highlighted);
+    edit_->setPalette(palette);
+}
+
+void TEdit::SelectAll() { edit_->selectAll(); }
+
+std::string TEdit::SelText() const { return edit_->selectedText().toStdString(); }
+
+bool TEdit::Composing() const { return edit_->composing; }
+
+void TEdit::TakeFocus(int reason)
+{
+    TWinControl::TakeFocus(reason);
+    if (reason != Qt::MouseFocusReason)
+        edit_->selectAll();
+}
+
+void TEdit::ApplyColor()
+{
+    SetPaletteColor(QPalette::Base, Color);
+    SetHideSelection(hideSelection_);
+}
+
+} // namespace vcl

@@ -1,0 +1,13 @@
+#pragma once
+// The installed fonts that stand in for the fonts the windows were designed with.
+
+#include "Font.h"
+
+#include <QFont>
+#include <string>
+
+namespace vcl {
+
+QFont MapFont(const std::string& name, int height, TFontStyles style);
+
+} // namespace vcl

@@ -1,0 +1,60 @@
+#include "Label.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+namespace vcl {
+
+namespace {
+
+QLabel* NewLabel()
+{
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(false);
+    label->setMargin(0);
+    label->setIndent(0);
+    label->setContentsMargins(0, 0, 0, 0);
+    return label;
+}
+
+} // namespace
+
+TLabel::TLabel(TComponent* owner) : TControl(owner, NewLabel())
+{
+    label_ = static_cast<QLabel*>(Widget());
+    ApplyColor();
+    ApplyFont();
+}
+
+std::string TLabel::GetText() const { return label_->text().toStdString(); }
+
+void TLabel::SetText(std::string text)
+{
+    label_->setText(QString::fromStdString(text));
+    AdjustSize();
+}
+
+void TLabel::SetAutoSize(bool autoSize)
+{
+    autoSize_ = autoSize;
+    AdjustSize();
+}
+
+void TLabel::ApplyFont()
+{
+    TControl::ApplyFont();
+    AdjustSize();
+}
+
+void TLabel::AdjustSize()
+{
+    if (!autoSize_)
+        return;
+    const QFontMetrics metrics(label_->font());
+    const QString text = label_->text();
+    SetBounds(left_, top_, metrics.horizontalAdvance(text), metrics.height());
+}
+
+} // namespace vcl

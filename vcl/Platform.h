@@ -1,0 +1,55 @@
+#pragma once
+// What the components need from the system: timers, waiting for events, the
+// screen size, and a word when a window or message appears. The program runs
+// on QtPlatform; the test harness puts a simulated platform in its place.
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace vcl {
+
+class PlatformServices {
+public:
+    virtual ~PlatformServices() = default;
+
+    // Starts a periodic timer; gives a handle above 0, or 0 when the system has no timer left.
+    virtual int StartTimer(int intervalMs, std::function<void()> onTick) = 0;
+    virtual void StopTimer(int handle) = 0;
+
+    // Called by every event loop when it has nothing to do: dispatches what comes next,
+    // sleeping until something does.
+    virtual void WaitForEvents() = 0;
+
+    virtual int ScreenWidth() const = 0;
+    virtual int ScreenHeight() const = 0;
+
+    // Notifications of what the player sees.
+    virtual void WindowShown(QWidget* /*window*/) {}
+    virtual void WindowHidden(QWidget* /*window*/) {}
+    virtual void MessageShown(const std::string& /*caption*/, const std::string& /*text*/) {}
+};
+
+// Real time, the real screen, and the system's own wait.
+class QtPlatform : public PlatformServices {
+public:
+    QtPlatform();
+    ~QtPlatform() override;
+    int StartTimer(int intervalMs, std::function<void()> onTick) override;
+    void StopTimer(int handle) override;
+    void WaitForEvents() override;
+    int ScreenWidth() const override;
+    int ScreenHeight() const override;
+
+private:
+    class TimerHost;
+    TimerHost* timers_;
+};
+
+// The platform in use; QtPlatform unless another has been installed.
+PlatformServices& Platform();
+// Installs another platform (nullptr goes back to QtPlatform); gives the previous one.
+PlatformServices* SetPlatform(PlatformServices* platform);
+
+} // namespace vcl

@@ -1,0 +1,76 @@
+#include "RadioButton.h"
+
+#include "Application.h"
+#include "Form.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QRadioButton>
+
+namespace vcl {
+
+class RadioWidget : public QRadioButton {
+protected:
+    // The check mark follows Checked alone; a press asks for it through the clicked signal.
+    void nextCheckState() override {}
+    // The whole box takes the press, not only the circle and the caption.
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            event->ignore();
+            return;
+        default:
+            QRadioButton::keyPressEvent(event);
+        }
+    }
+};
+
+TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner, new RadioWidget)
+{
+    radio_ = static_cast<RadioWidget*>(Widget());
+    radio_->setAutoExclusive(false);
+    QObject::connect(radio_, &QRadioButton::clicked, [this] {
+        Application->Dispatch([this] {
+            if (!checked_)
+                SetChecked(true);
+        });
+    });
+    SetTabStop(false);
+    ApplyColor();
+    ApplyFont();
+}
+
+void TRadioButton::SetChecked(bool checked)
+{
+    if (checked_ == checked)
+        return;
+    checked_ = checked;
+    SetTabStop(checked);
+    radio_->setChecked(checked);
+    if (!checked)
+        return;
+    if (TComponent* owner = Owner()) {
+        for (int i = 0; i < owner->ComponentCount; ++i) {
+            auto* other = dynamic_cast<TRadioButton*>(owner->Components[i]);
+            if (other && other != this)
+                other->SetChecked(false);
+        }
+    }
+    if (OnClick)
+        OnClick(this);
+}
+
+std::string TRadioButton::GetText() const { return radio_->text().toStdString(); }
+
+void TRadioButton::SetText(std::string text)
+{
+    radio_->setText(QString::fromStdString(text));
+    radio_->setShortcut(QKeySequence()); // access keys are the form's
+}
+
+} // namespace vcl

@@ -1,0 +1,32 @@
+#pragma once
+// TRadioButton: one of the radio buttons of a form, which form one group. Setting Checked to the
+// value it has does nothing; setting it true unchecks the others of the group first and then
+// runs OnClick; setting it false never runs a handler. A radio button is a tab stop while it is
+// checked.
+
+#include "Controls.h"
+
+namespace vcl {
+
+class RadioWidget;
+
+class TRadioButton : public TWinControl {
+public:
+    explicit TRadioButton(TComponent* owner);
+
+    bool GetChecked() const { return checked_; }
+    void SetChecked(bool checked);
+    VCL_PROPERTY(bool, TRadioButton, Checked);
+
+    TNotifyEvent OnClick;
+
+protected:
+    std::string GetText() const override;
+    void SetText(std::string text) override;
+
+private:
+    RadioWidget* radio_;
+    bool checked_ = false;
+};
+
+} // namespace vcl

@@ -1,0 +1,37 @@
+#pragma once
+// TTimer: runs OnTimer every Interval milliseconds while Enabled.
+
+#include "Controls.h"
+
+namespace vcl {
+
+class TTimer : public TComponent {
+public:
+    explicit TTimer(TComponent* owner);
+    ~TTimer() override;
+
+    // Setting the value it has changes nothing (a running timer is not restarted). Setting it
+    // true starts a countdown of Interval; when the system has no timer left it raises
+    // EOutOfResources and the timer stays disabled, so that the next try asks again.
+    bool GetEnabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    int GetInterval() const { return interval_; }
+    void SetInterval(int interval);
+    VCL_PROPERTY(bool, TTimer, Enabled);
+    VCL_PROPERTY(int, TTimer, Interval);
+
+    TNotifyEvent OnTimer;
+
+    // Whether a countdown is running.
+    bool Running() const { return handle_ != 0; }
+
+private:
+    void UpdateTimer();
+    void Tick();
+
+    bool enabled_ = true;
+    int interval_ = 1000;
+    int handle_ = 0;
+};
+
+} // namespace vcl
