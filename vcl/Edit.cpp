@@ -39,7 +39,7 @@ void RemoveBefore(QString& text, int& end, int excess)
 // which ends at the cursor, a whole character at a time.
 class LengthLimit : public QValidator {
 public:
-    explicit LengthLimit(const TEdit* edit) : edit_(edit) {}
+    LengthLimit(const TEdit* edit, QObject* parent) : QValidator(parent), edit_(edit) {}
 
     State validate(QString& input, int& pos) const override
     {
@@ -96,7 +96,7 @@ TEdit::TEdit(TComponent* owner) : TWinControl(owner, new EditWidget)
 {
     edit_ = static_cast<EditWidget*>(Widget());
     edit_->setMaxLength(32767);
-    edit_->setValidator(new LengthLimit(this));
+    edit_->setValidator(new LengthLimit(this, edit_));
     edit_->setFrame(true);
     SetColor(clWindow);
     ApplyFont();
