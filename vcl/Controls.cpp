@@ -125,6 +125,8 @@ void TControl::SetColor(TColor color)
 void TControl::ApplyColor()
 {
     SetPaletteColor(QPalette::Window, color_);
+    SetPaletteColor(QPalette::Button, color_);
+    widget_->setBackgroundRole(QPalette::Window);
     widget_->setAutoFillBackground(true);
 }
 
