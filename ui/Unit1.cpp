@@ -34,47 +34,59 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
 
     Image1 = Place(new TImage(this), "Image1", 38, 7, 59, 50);
     Image1->Picture->LoadFromXpm(digit1_xpm);
+    Image1->AccessibleName = "Digit 1";
 
     Image2 = Place(new TImage(this), "Image2", 38, 95, 59, 50);
     Image2->Picture->LoadFromXpm(digit2_xpm);
+    Image2->AccessibleName = "Digit 2";
 
     Image3 = Place(new TImage(this), "Image3", 38, 175, 59, 50);
     Image3->Picture->LoadFromXpm(digit3_xpm);
+    Image3->AccessibleName = "Digit 3";
 
     Image4 = Place(new TImage(this), "Image4", 38, 263, 59, 50);
     Image4->Picture->LoadFromXpm(digit4_xpm);
+    Image4->AccessibleName = "Digit 4";
 
     Label1 = Place(new TLabel(this), "Label1", 11, 80, 588, 16);
     Label1->Caption = std::string(147, '-');
+    Label1->AccessibleName = "Line under row 1";
 
     Label2 = Place(new TLabel(this), "Label2", 11, 160, 600, 16);
     SetFont(Label2->Font, "System", -13, fsBold, clLime);
     Label2->Caption = std::string(150, '-');
+    Label2->AccessibleName = "Line under row 2";
 
     Label3 = Place(new TLabel(this), "Label3", 11, 248, 608, 16);
     SetFont(Label3->Font, "System", -13, fsBold, clNavy);
     Label3->Caption = std::string(152, '-');
+    Label3->AccessibleName = "Line under row 3";
 
     Label4 = Place(new TLabel(this), "Label4", 11, 333, 622, 124);
     Label4->AutoSize = false;
     Label4->Color = clPurple;
+    Label4->AccessibleName = "Recall panel";
     Label4->Visible = false;
 
     Label5 = Place(new TLabel(this), "Label5", 40, 54, 49, 17);
     Label5->AutoSize = false;
     Label5->Color = clBlack;
+    Label5->AccessibleName = "Mark of row 1";
 
     Label6 = Place(new TLabel(this), "Label6", 39, 142, 49, 17);
     Label6->AutoSize = false;
     Label6->Color = clLime;
+    Label6->AccessibleName = "Mark of row 2";
 
     Label7 = Place(new TLabel(this), "Label7", 40, 224, 49, 17);
     Label7->AutoSize = false;
     Label7->Color = clNavy;
+    Label7->AccessibleName = "Mark of row 3";
 
     Label8 = Place(new TLabel(this), "Label8", 36, 310, 53, 16);
     Label8->AutoSize = false;
     Label8->Color = clPurple;
+    Label8->AccessibleName = "Mark of row 4";
 
     questionlabel = Place(new TLabel(this), "questionlabel", 112, 376, 129, 31);
     questionlabel->Color = clLime;
@@ -90,10 +102,12 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
 
     Image5 = Place(new TImage(this), "Image5", 40, 350, 57, 59);
     Image5->Picture->LoadFromXpm(question_xpm);
+    Image5->AccessibleName = "Question mark";
     Image5->Visible = false;
 
     Image6 = Place(new TImage(this), "Image6", 448, 30, 57, 51);
     Image6->Picture->LoadFromXpm(arrow_xpm);
+    Image6->AccessibleName = "Arrow pointing to Help";
 
     Label10 = Place(new TLabel(this), "Label10", 344, 128, 273, 33);
     Label10->AutoSize = false;
@@ -123,21 +137,25 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
 
     Edit1 = Place(new TEdit(this), "Edit1", 102, 7, 523, 24);
     Edit1->MaxLength = 80;
+    Edit1->AccessibleName = "Sentence 1";
     Edit1->TabOrder = 4;
     Edit1->Visible = false;
 
     Edit2 = Place(new TEdit(this), "Edit2", 102, 95, 515, 24);
     Edit2->MaxLength = 80;
+    Edit2->AccessibleName = "Sentence 2";
     Edit2->TabOrder = 5;
     Edit2->Visible = false;
 
     Edit3 = Place(new TEdit(this), "Edit3", 110, 175, 515, 24);
     Edit3->MaxLength = 80;
+    Edit3->AccessibleName = "Sentence 3";
     Edit3->TabOrder = 6;
     Edit3->Visible = false;
 
     Edit4 = Place(new TEdit(this), "Edit4", 102, 263, 515, 24);
     Edit4->MaxLength = 80;
+    Edit4->AccessibleName = "Sentence 4";
     Edit4->TabOrder = 7;
     Edit4->Visible = false;
 
@@ -168,6 +186,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     Edit5 = Place(new TEdit(this), "Edit5", 36, 410, 573, 24);
     Edit5->MaxLength = 80;
     Edit5->HideSelection = false;
+    Edit5->AccessibleName = "Answer";
     Edit5->TabOrder = 11;
     Edit5->Visible = false;
 

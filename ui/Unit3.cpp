@@ -52,6 +52,7 @@ TForm3::TForm3(TComponent* Owner) : TForm(Owner)
     for (const char* line : Instructions)
         Memo1->Lines->Add(line);
     Memo1->ReadOnly = true;
+    Memo1->AccessibleName = "Instructions";
     Memo1->TabOrder = 0;
 
     Button1 = Place(new TButton(this), "Button1", 345, 11, 89, 33);

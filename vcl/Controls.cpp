@@ -116,6 +116,10 @@ void TControl::SetVisible(bool visible)
     widget_->setVisible(visible);
 }
 
+std::string TControl::GetAccessibleName() const { return widget_->accessibleName().toStdString(); }
+
+void TControl::SetAccessibleName(std::string name) { widget_->setAccessibleName(QString::fromStdString(name)); }
+
 void TControl::SetColor(TColor color)
 {
     color_ = color;

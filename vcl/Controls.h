@@ -86,6 +86,11 @@ public:
     VCL_PROPERTY(TColor, TControl, Color);
     VCL_PROPERTY(std::string, TControl, Caption);
 
+    // What a screen reader calls the control; a control with a caption is called by it.
+    std::string GetAccessibleName() const;
+    void SetAccessibleName(std::string name);
+    VCL_PROPERTY(std::string, TControl, AccessibleName);
+
     // The control's own font; starts as a copy of its form's font.
     TFont* const Font;
 

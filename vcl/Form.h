@@ -71,6 +71,7 @@ protected:
 private:
     friend class FormWindow;
     void Activated();
+    void Announce();
 
     FormWindow* window_;
     std::string caption_;
