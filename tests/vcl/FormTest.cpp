@@ -119,3 +119,37 @@ TEST_F(LayerTest, HidingTheFocusedControlLeavesTheFocusWithTheForm)
     });
     h.Play();
 }
+
+namespace {
+
+class TOrderForm;
+TOrderForm* OrderForm = nullptr;
+std::vector<std::string> creation;
+
+// Notes what it finds at each stage of its creation.
+class TOrderForm : public vcl::TForm {
+public:
+    vcl::TButton* Button1;
+    explicit TOrderForm(vcl::TComponent* owner) : vcl::TForm(owner)
+    {
+        creation.push_back(OrderForm == this ? "reference set" : "reference unset");
+        Button1 = new vcl::TButton(this);
+        Button1->Width = 147;
+        creation.push_back("controls loaded");
+        OnCreate = [this](vcl::TObject*) {
+            creation.push_back("OnCreate sees Button1 " + std::to_string(OrderForm->Button1->Width));
+        };
+    }
+};
+
+} // namespace
+
+TEST_F(LayerTest, CreateFormSetsTheReferenceLoadsTheControlsThenRunsOnCreate)
+{
+    creation.clear();
+    app->CreateForm(OrderForm);
+    EXPECT_EQ(creation, (std::vector<std::string>{"reference set", "controls loaded", "OnCreate sees Button1 147"}));
+    EXPECT_EQ(app->MainForm, form); // the first form created stays the main form
+    EXPECT_FALSE(OrderForm->Visible);
+    OrderForm = nullptr;
+}
