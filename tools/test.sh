@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite twice: the release build, then the
-# AddressSanitizer + UndefinedBehaviorSanitizer build. Fails if either fails.
+# AddressSanitizer + UndefinedBehaviorSanitizer build; then builds the libFuzzer
+# targets with clang and runs each for a bounded number of inputs. Fails if any
+# stage fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
 mnemox_ensure_packages "${MNEMOX_TEST_PACKAGES[@]}" || exit 1
 
 status=0
-for preset in release asan; do
+for preset in release asan fuzz; do
     echo "=== ${preset} build ==="
-    if cmake --preset "$preset" -DMNEMOX_BUILD_TESTS=ON >/dev/null &&
+    # The fuzz build has its own tests (bounded fuzz runs), not the suite.
+    tests=ON
+    [ "$preset" = fuzz ] && tests=OFF
+    if cmake --preset "$preset" -DMNEMOX_BUILD_TESTS="$tests" >/dev/null &&
        cmake --build --preset "$preset" &&
        ctest --preset "$preset"; then
         echo "=== ${preset}: passed ==="
