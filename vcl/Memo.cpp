@@ -1,5 +1,6 @@
 #include "Memo.h"
 
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -8,7 +9,25 @@
 
 namespace vcl {
 
-class MemoWidget : public QPlainTextEdit {};
+class MemoWidget : public QPlainTextEdit {
+protected:
+    // A read-only box takes no text from an input method either: Qt would insert a commit as
+    // long as the text can be selected with the mouse.
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        if (isReadOnly()) {
+            event->ignore();
+            return;
+        }
+        QPlainTextEdit::inputMethodEvent(event);
+    }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
+    {
+        if (query == Qt::ImEnabled && isReadOnly())
+            return false;
+        return QPlainTextEdit::inputMethodQuery(query);
+    }
+};
 
 void TStrings::Add(const std::string& line) { memo_->memo_->appendPlainText(QString::fromStdString(line)); }
 
