@@ -1,0 +1,199 @@
+// Sentence entry as the player lives it: the Click Me buttons and their hints, "Go" with its
+// checks and the spring-back to "Enter Four Sentences", and abandoning a game half-way.
+
+#include "GameFixture.h"
+
+#include <vector>
+
+namespace {
+
+using Texts = std::array<std::string, 4>;
+
+const char* const TooFewWords = "All sentences must be at least 5 words";
+const char* const NotDifferent = "All sentences must be different";
+
+std::vector<std::string> Messages(const harness::Harness& h)
+{
+    std::vector<std::string> texts;
+    for (const auto& entry : h.LogOf("message box"))
+        if (entry.event == "message")
+            texts.push_back(entry.text);
+    return texts;
+}
+
+class EntryTest : public GameTest {
+protected:
+    std::array<bool, 4> RowsShown() const
+    {
+        return {Form1->Edit1->Visible(), Form1->Edit2->Visible(), Form1->Edit3->Visible(), Form1->Edit4->Visible()};
+    }
+    static std::array<bool, 4> OnlyRow(int row) { return {row == 1, row == 2, row == 3, row == 4}; }
+
+    // "Go" has failed and the message box is closed: the selection springs back one timer tick
+    // later, with every sentence and hint kept.
+    void ExpectSpringBack(const Texts& sentences, const Texts& hints)
+    {
+        h.Do("spring-back pending", [this] {
+             EXPECT_TRUE(Form1->RadioButton2->Checked());
+             EXPECT_TRUE(Form1->Timer1->Enabled());
+             EXPECT_FALSE(GameState.playing);
+         })
+            .Click(Form1->RadioButton2) // already selected: nothing happens
+            .Wait(1)
+            .Do("sprung back", [this, sentences, hints] {
+                EXPECT_TRUE(Form1->RadioButton1->Checked());
+                EXPECT_FALSE(Form1->RadioButton2->Checked());
+                EXPECT_FALSE(Form1->Timer1->Enabled());
+                EXPECT_FALSE(GameState.suppressReset);
+                EXPECT_FALSE(GameState.playing);
+                EXPECT_EQ(Sentences(), sentences);
+                EXPECT_EQ(Hints(), hints);
+                EXPECT_EQ(RowsShown(), OnlyRow(0));
+                EXPECT_TRUE(Form1->Label9->Visible());
+                EXPECT_FALSE(Form1->Edit5->Visible());
+            });
+    }
+};
+
+TEST_F(EntryTest, GoChecksWordsBeforeDifferencesAndSpringsBackKeepingTheSentences)
+{
+    const std::string first = "The quick brown fox jumps";
+    const std::string short2 = "Only four words here";
+    const std::string draft3 = "Some other words typed here";
+    const std::string final3 = "Salt and PEPPER on the table";
+    const std::string row4 = "  salt and pepper on the table "; // row 3 but for capitals and outer blanks
+
+    h.Click(Form1->Button1)
+        .Do("row 1 open", [&] {
+            EXPECT_EQ(RowsShown(), OnlyRow(1));
+            EXPECT_TRUE(Form1->Edit1->Focused());
+        })
+        .Type(first)
+        .Click(Form1->Button1)
+        .Do("row 1 closed, its hint shown", [&] {
+            EXPECT_EQ(RowsShown(), OnlyRow(0));
+            EXPECT_EQ(Hints(), (Texts{"jumps brown", "Click Me", "Click Me", "Click Me"}));
+        })
+        .Click(Form1->RadioButton2) // rows 2 to 4 are empty
+        .InMessageBox()
+        .Press(Qt::Key_Return);
+    ExpectSpringBack({first, "", "", ""}, {"jumps brown", "Click Me", "Click Me", "Click Me"});
+
+    h.Click(Form1->Button2)
+        .Type(short2)
+        .Click(Form1->Button3)
+        .Do("row 3 takes over from row 2", [&] {
+            EXPECT_EQ(RowsShown(), OnlyRow(3));
+            EXPECT_TRUE(Form1->Edit3->Focused());
+            EXPECT_EQ(Form1->Button2->Caption(), "words here");
+        })
+        .Type(draft3)
+        .Click(Form1->Button4)
+        .Type(row4)
+        .Click(Form1->Button3)
+        .Type(final3) // replaces the draft: the box opens with its text selected
+        .Do("hints are not refreshed while typing", [&] { EXPECT_EQ(Form1->Button3->Caption(), "typed words"); })
+        .Click(Form1->RadioButton2) // with row 3 open; row 2 is short and rows 3 and 4 are equal
+        .InMessageBox()
+        .Do("row 3 closed and every hint refreshed before the checks", [&] {
+            EXPECT_EQ(RowsShown(), OnlyRow(0));
+            EXPECT_EQ(Sentences(), (Texts{first, short2, final3, row4}));
+            EXPECT_EQ(Hints(), (Texts{"jumps brown", "words here", "pepper table", "pepper table"}));
+            EXPECT_TRUE(Form1->RadioButton2->Checked());
+            EXPECT_FALSE(Form1->RadioButton1->Checked());
+            EXPECT_FALSE(Form1->Timer1->Enabled()); // the spring-back waits for the box
+        })
+        .InMessageBox()
+        .Press(Qt::Key_Space);
+    const Texts hints{"jumps brown", "words here", "pepper table", "pepper table"};
+    ExpectSpringBack({first, short2, final3, row4}, hints);
+
+    const std::string long2 = "Only five words are here";
+    h.Click(Form1->Button2)
+        .Type(long2)
+        .Click(Form1->Button2)
+        .Click(Form1->RadioButton2)
+        .InMessageBox()
+        .CloseWindow();
+    ExpectSpringBack({first, long2, final3, row4}, {"jumps brown", "words here", "pepper table", "pepper table"});
+
+    const std::string other4 = "Pepper and salt on the table";
+    h.Click(Form1->Button4)
+        .Type(other4)
+        .Click(Form1->RadioButton1) // already selected: nothing happens, not even a reset
+        .Do("nothing reset", [&] {
+            EXPECT_EQ(RowsShown(), OnlyRow(4));
+            EXPECT_EQ(Sentences(), (Texts{first, long2, final3, other4}));
+        })
+        .Click(Form1->RadioButton2)
+        .In(shufflemessage)
+        .Do("accepted", [&] {
+            EXPECT_EQ(shufflemessage->Label1->Caption(), "Shuffling Words");
+            EXPECT_EQ(RowsShown(), OnlyRow(0));
+            EXPECT_EQ(Form1->Button4->Caption(), "pepper table");
+            EXPECT_TRUE(GameState.playing);
+        });
+    h.Play();
+    EXPECT_EQ(Messages(h), (std::vector<std::string>{TooFewWords, TooFewWords, NotDifferent}));
+    EXPECT_TRUE(Form1->Edit5->Focused());
+}
+
+// "Enter Four Sentences" in the middle of a game ends it at once, without a score; the next
+// game starts again from number 1.
+TEST_F(EntryTest, EnterFourSentencesAbandonsTheGame)
+{
+    const Texts game1{"one two three four five", "six seven eight nine ten", "alpha beta gamma delta epsilon",
+                      "red orange yellow green blue"};
+    const Texts game2{"north south east west up", "spring summer autumn winter again", "cats and dogs and birds",
+                      "bread butter jam and honey"};
+    // The first shuffle swaps rows 1 and 2 once (ten passes); the second makes only 0 draws,
+    // which reverse the rows on every pass, eleven passes in all.
+    random.draws = {0, 0, 1, 1, 1, 1, 1};
+    random.draws.insert(random.draws.end(), 54, 1);
+
+    TypeSentences(game1);
+    h.Click(Form1->RadioButton2)
+        .In(Form1)
+        .Do("number 1 asks for typed row 2",
+            [&] { EXPECT_EQ(Sentences(), (Texts{game1[1], game1[0], game1[2], game1[3]})); })
+        .Type(game1[1])
+        .Press(Qt::Key_Return)
+        .In(Form1)
+        .Type("alpha beta")
+        .Click(Form1->RadioButton1)
+        .Do("back to sentence entry", [&] {
+            EXPECT_FALSE(GameState.playing);
+            EXPECT_TRUE(Form1->RadioButton1->Checked());
+            EXPECT_FALSE(Form1->RadioButton2->Checked());
+            EXPECT_EQ(Sentences(), (Texts{"", "", "", ""}));
+            EXPECT_EQ(Hints(), (Texts{"Click Me", "Click Me", "Click Me", "Click Me"}));
+            EXPECT_EQ(RowsShown(), OnlyRow(0)); // row 1 had been revealed
+            EXPECT_EQ(Form1->Edit5->Text(), "");
+            for (const vcl::TControl* c : {(vcl::TControl*)Form1->Edit5, (vcl::TControl*)Form1->Button5,
+                                           (vcl::TControl*)Form1->questionlabel, (vcl::TControl*)Form1->Label4,
+                                           (vcl::TControl*)Form1->Image5})
+                EXPECT_FALSE(c->Visible()) << c->Name();
+            EXPECT_TRUE(Form1->Label9->Visible());
+            // What the reset does not touch.
+            EXPECT_EQ(GameState.currentNumber, 2);
+            EXPECT_EQ(GameState.correctCount, 1);
+            EXPECT_EQ(Form1->questionlabel->Caption(), "Enter the sentence for number 2");
+        });
+    TypeSentences(game2);
+    h.Click(Form1->RadioButton2)
+        .In(Form1)
+        .Do("a new game from number 1", [&] {
+            EXPECT_EQ(Sentences(), (Texts{game2[3], game2[2], game2[1], game2[0]}));
+            EXPECT_EQ(GameState.currentNumber, 1);
+            EXPECT_EQ(GameState.correctCount, 0);
+            EXPECT_EQ(Form1->questionlabel->Caption(), "Enter the sentence for number 1");
+            EXPECT_EQ(Form1->questionlabel->Color(), vcl::clBlack);
+            EXPECT_FALSE(Form1->Edit1->Visible());
+        });
+    h.Play();
+    EXPECT_TRUE(h.LogOf("Form4").empty()); // no score for an abandoned game
+    EXPECT_TRUE(Messages(h).empty());
+    EXPECT_EQ(random.drawn, 61 + 67);
+}
+
+} // namespace
