@@ -63,6 +63,8 @@ TMemo::TMemo(TComponent* owner)
     memo_->setTabChangesFocus(true);
     memo_->setUndoRedoEnabled(false);
     memo_->document()->setDocumentMargin(2);
+    memo_->setFrameStyle(QFrame::Box | QFrame::Plain); // a single dark border
+    memo_->setLineWidth(1);
     SetColor(clWindow);
     ApplyFont();
 }
