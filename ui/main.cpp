@@ -14,6 +14,7 @@ int main()
     TApplication application;
     Application->Title = "Mnemox";
     Application->SetIconXpm(mnemox32_xpm);
+    Application->SetDesktopEntry("com.example.mnemox");
     Application->CreateForm(Form1);
     Application->CreateForm(shufflemessage);
     Application->CreateForm(Form3);

@@ -166,6 +166,11 @@ void TApplication::SetTitle(std::string title)
 
 void TApplication::SetIconXpm(const char* const* xpm) { QApplication::setWindowIcon(QIcon(QPixmap(xpm))); }
 
+void TApplication::SetDesktopEntry(const std::string& name)
+{
+    QGuiApplication::setDesktopFileName(QString::fromStdString(name));
+}
+
 void TApplication::Adopt(TForm* form)
 {
     if (!MainForm)

@@ -29,6 +29,8 @@ public:
 
     // The icon of the application and of every window, as XPM text.
     void SetIconXpm(const char* const* xpm);
+    // The name of the program's desktop entry, by which a desktop matches its windows.
+    void SetDesktopEntry(const std::string& name);
 
     // The first form created.
     TForm* MainForm = nullptr;
