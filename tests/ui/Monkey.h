@@ -1,0 +1,72 @@
+#pragma once
+// The monkey's hands: input sent at once (not as scripted steps) to a window, and random texts
+// of every kind a keyboard, an input method or the clipboard can bring.
+
+#include <QPoint>
+#include <QString>
+#include <Qt>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace monkey {
+
+// Random texts from a seeded generator.
+class TextMaker {
+public:
+    explicit TextMaker(std::mt19937& random) : random_(random) {}
+
+    // Any text of 1 to maxCodePoints characters: letters, digits, punctuation, accented letters,
+    // combining marks, emoji (with joiners, modifiers and flags), other scripts, right-to-left
+    // marks, and control characters.
+    std::u32string Any(int maxCodePoints);
+    // A text of exactly the given number of characters, drawn like Any.
+    std::u32string OfLength(int codePoints);
+    // A sentence of `words` words of a to z, sometimes with capitals.
+    std::string Sentence(int words);
+    // The same sentence as the answer test sees it: capitals A to Z changed at random and
+    // blanks added at either end.
+    std::string SameSentence(const std::string& sentence);
+
+private:
+    char32_t AnyCodePoint();
+    int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+    std::mt19937& random_;
+};
+
+std::string ToUtf8(const std::u32string& text);
+
+// Input straight into the window system. Each helper sends its events now; what they start
+// (handlers, modal windows with their nested loops) runs before it returns.
+class Hands {
+public:
+    // The window that takes input when an event is about to be sent.
+    std::function<QWidget*()> target;
+    // Called before each event with the widget that has the keyboard focus then.
+    std::function<void(QWidget* focus)> beforeEvent;
+
+    void Click(QWidget* window, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void DoubleClick(QWidget* window, QPoint at);
+    void Key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // One key event per character, to the window that takes input at that character; control
+    // characters come as the keys that make them (Enter, Tab, Backspace, Escape, Delete).
+    void Type(const std::u32string& text);
+    // An input method's commit of the text, as one event to the focused widget.
+    void Commit(const QString& text);
+    // An input method composing each of `drafts` in turn, then committing `final` (empty:
+    // the composition is cancelled); Enter is pressed while composing when `enterWhileComposing`.
+    void Compose(const std::vector<QString>& drafts, const QString& final, bool enterWhileComposing);
+    // Puts the text on the clipboard and presses Ctrl+V (or Shift+Insert).
+    void Paste(const QString& text, bool shiftInsert);
+
+private:
+    QWidget* Focus() const;
+    void Before();
+};
+
+} // namespace monkey

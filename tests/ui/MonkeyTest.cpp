@@ -1,0 +1,1069 @@
+// A seeded monkey plays the real forms in simulated time: random but valid player input into
+// whatever window takes input, with a bias that makes games go on, and after every step a check
+// of what must always hold, against a model of the game kept by the monkey itself.
+//
+// Each monkey step runs when the program waits for input (in the main window or in the nested
+// loop of a modal window), checks the invariants, schedules the next step and then acts once;
+// an action that opens a modal window gives that window the next steps through its nested loop.
+// Environment (this test program only): MNEMOX_MONKEY_SEEDS ("1-8", "3,9,20-40"),
+// MNEMOX_MONKEY_STEPS (steps per seed), MNEMOX_MONKEY_VERBOSE=1 prints every step.
+
+#include "Harness.h"
+#include "Monkey.h"
+#include "SentenceRules.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QWidget>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using monkey::ToUtf8;
+
+// ---- what to run ----------------------------------------------------------------------------------
+
+std::vector<unsigned> SeedsToRun()
+{
+    const char* spec = std::getenv("MNEMOX_MONKEY_SEEDS");
+    std::vector<unsigned> seeds;
+    if (!spec || !*spec) {
+        for (unsigned seed = 1; seed <= 8; ++seed)
+            seeds.push_back(seed);
+        return seeds;
+    }
+    std::stringstream list(spec);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        const auto dash = item.find('-');
+        const unsigned first = static_cast<unsigned>(std::stoul(item.substr(0, dash)));
+        const unsigned last = dash == std::string::npos ? first : static_cast<unsigned>(std::stoul(item.substr(dash + 1)));
+        for (unsigned seed = first; seed <= last; ++seed)
+            seeds.push_back(seed);
+    }
+    return seeds;
+}
+
+int StepsPerSeed()
+{
+    const char* steps = std::getenv("MNEMOX_MONKEY_STEPS");
+    return steps && *steps ? std::atoi(steps) : 4000;
+}
+
+bool Verbose()
+{
+    const char* verbose = std::getenv("MNEMOX_MONKEY_VERBOSE");
+    return verbose && *verbose && *verbose != '0';
+}
+
+// ---- the world the monkey watches ---------------------------------------------------------------
+
+// The harness, telling the monkey about every window and message as it appears.
+class WatchingHarness : public harness::Harness {
+public:
+    std::function<void(QWidget*)> shown, hidden;
+    std::function<void(const std::string&, const std::string&)> message;
+
+    void WindowShown(QWidget* window) override
+    {
+        Harness::WindowShown(window);
+        if (shown)
+            shown(window);
+    }
+    void WindowHidden(QWidget* window) override
+    {
+        Harness::WindowHidden(window);
+        if (hidden)
+            hidden(window);
+    }
+    void MessageShown(const std::string& caption, const std::string& text) override
+    {
+        Harness::MessageShown(caption, text);
+        if (message)
+            message(caption, text);
+    }
+};
+
+// The shuffle's source: seeded, and counting its draws so that the monkey knows a shuffle ran.
+class CountingRandom : public mnemox::RandomSource {
+public:
+    explicit CountingRandom(unsigned seed) : engine_(seed) {}
+    long long draws = 0;
+    int Random(int n) override
+    {
+        ++draws;
+        return std::uniform_int_distribution<int>(0, n - 1)(engine_);
+    }
+
+private:
+    std::mt19937 engine_;
+};
+
+enum class Kind { None, Main, Flash, Help, Score, MessageBox, Other };
+
+const char* const NotWhilePlaying = "To enter new sentences,\r\nClick on the yellow \"Enter four Sentences\"";
+const char* const TooFewWords = "All sentences must be at least 5 words";
+const char* const NotDifferent = "All sentences must be different";
+const char* const Scores[] = {"0% correct", "25% correct", "50% correct", "75% correct", "100% correct"};
+
+struct Prompt {
+    const char* caption;
+    vcl::TColor color, fontColor;
+};
+const Prompt Prompts[] = {
+    {"Enter the sentence for number 1", vcl::clBlack, vcl::clWhite},
+    {"Enter the sentence for number 2", vcl::clLime, vcl::clBlack},
+    {"Enter the sentence for number 3", vcl::clNavy, vcl::clWhite},
+    {"Enter the sentence for number 4", vcl::clPurple, vcl::clWhite},
+};
+
+// The number of characters of a text, and whether every surrogate has its partner.
+int CodePoints(const QString& text, bool* paired)
+{
+    int count = 0;
+    *paired = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            *paired = false;
+        ++count;
+    }
+    return count;
+}
+
+// ---- the monkey ----------------------------------------------------------------------------------
+
+class Monkey {
+public:
+    Monkey(unsigned seed, int steps) : seed_(seed), budget_(steps), random_(seed), text_(random_), shuffle_(seed * 7919u + 1)
+    {
+        ShuffleRandom = &shuffle_;
+        h_.shown = [this](QWidget* w) { OnShown(w); };
+        h_.hidden = [this](QWidget* w) { OnHidden(w); };
+        h_.message = [this](const std::string& caption, const std::string& text) { OnMessage(caption, text); };
+        hands_.target = [this] { return h_.InputWindow(); };
+        hands_.beforeEvent = [this](QWidget* focus) {
+            ++events_;
+            if (!acting_.empty() && acting_.back() == Kind::Main)
+                actedInMain_ = true;
+            NoteFocus(focus);
+        };
+    }
+
+    ~Monkey()
+    {
+        h_.shown = nullptr;
+        h_.hidden = nullptr;
+        h_.message = nullptr;
+        StopProgram();
+        ShuffleRandom = nullptr;
+    }
+
+    void Run()
+    {
+        StartProgram();
+        Schedule();
+        h_.Play();
+        if (!failed_ && !h_.Failed() && vcl::Application && !vcl::Application->Terminated)
+            Check();
+        if (!failed_ && !h_.Failed()) {
+            EXPECT_GE(scoredGames_, 1) << "seed " << seed_ << ": the monkey finished no game in " << budget_ << " steps";
+        }
+        std::printf("seed %u: %d steps (main %d, flash %d, help %d, score %d, message box %d), %d games scored, "
+                    "%d abandoned, %d failed checks of Go, %d restarts\n",
+                    seed_, stepCount_, stepsIn_[1], stepsIn_[2], stepsIn_[3], stepsIn_[4], stepsIn_[5], scoredGames_,
+                    abandonedGames_, failedGo_, restarts_);
+    }
+
+private:
+    // ---- the program ---------------------------------------------------------------------------
+    void StartProgram()
+    {
+        static const std::array<std::pair<int, int>, 3> screens{{{640, 480}, {800, 600}, {1024, 768}}};
+        const auto& screen = screens[static_cast<std::size_t>(Uniform(0, 2))];
+        h_.SetScreenSize(screen.first, screen.second);
+        GameState = {};
+        app_ = std::make_unique<vcl::TApplication>();
+        app_->Title = "Mnemox";
+        app_->CreateForm(Form1);
+        app_->CreateForm(shufflemessage);
+        app_->CreateForm(Form3);
+        app_->CreateForm(Form4);
+        Form1->Visible = true;
+        model_ = Model{};
+        model_.draws = shuffle_.draws;
+        instructions_ = Form3->Memo1->Lines->Text();
+        Log("program started on a " + std::to_string(screen.first) + " x " + std::to_string(screen.second) + " screen");
+    }
+
+    void StopProgram()
+    {
+        app_.reset();
+        Form1 = nullptr;
+        shufflemessage = nullptr;
+        Form3 = nullptr;
+        Form4 = nullptr;
+    }
+
+    // ---- steps ---------------------------------------------------------------------------------
+    // The next step, after a player's reaction time: no one acts twice within a millisecond, so
+    // a timer that is due at once (the 1 ms spring-back after a failed "Go") runs first.
+    void Schedule()
+    {
+        h_.Wait(Uniform(1, 120));
+        h_.Now().Do("monkey", [this] { Step(); });
+    }
+
+    void Step()
+    {
+        if (failed_ || h_.Failed())
+            return;
+        if (waitMs_ > 0) {
+            // The step scheduled before a wait was chosen lets the clock run first.
+            h_.Wait(waitMs_);
+            waitMs_ = 0;
+            Schedule();
+            return;
+        }
+        if (vcl::Application->Terminated) {
+            // The main window was closed: that run of the program is over; a fresh one starts.
+            if (!Expect(closingMain_, "the program ended without its main window being closed"))
+                return;
+            closingMain_ = false;
+            StopProgram();
+            ++restarts_;
+            StartProgram();
+            Schedule();
+            return;
+        }
+        if (!Check())
+            return;
+        const Kind kind = KindOf(h_.InputWindow());
+        if (stepCount_ >= budget_) {
+            // Winding down: close what is open, then end with the main window waiting for input.
+            if (kind == Kind::Main)
+                return;
+            Schedule();
+            Perform(kind, [&] { CloseDialog(kind); });
+            return;
+        }
+        ++stepCount_;
+        Schedule();
+        Perform(kind, [&] { Act(kind); });
+    }
+
+    // Runs one action, knowing which window it was meant for.
+    void Perform(Kind kind, const std::function<void()>& action)
+    {
+        ++stepsIn_[static_cast<std::size_t>(kind)];
+        acting_.push_back(kind);
+        action();
+        acting_.pop_back();
+    }
+
+    // ---- choosing actions ---------------------------------------------------------------------
+    void Act(Kind kind)
+    {
+        const int roll = Uniform(0, 99);
+        switch (kind) {
+        case Kind::Main:
+            if (roll < 60)
+                return Progress();
+            if (roll < 62)
+                return ClickHelp();
+            return Chaos(kind);
+        case Kind::Flash:
+            if (roll < 55)
+                return Wait(Uniform(100, 1300));
+            if (roll < 60)
+                return SystemClose();
+            if (roll < 70)
+                return Blocked();
+            return Chaos(kind);
+        case Kind::Help:
+        case Kind::Score:
+        case Kind::MessageBox:
+            if (roll < 30)
+                return CloseDialog(kind);
+            if (roll < 40)
+                return Blocked();
+            return Chaos(kind);
+        default:
+            Expect(false, "an unknown window takes input: " + h_.InputWindowName());
+        }
+    }
+
+    // An action that moves the game on.
+    void Progress()
+    {
+        if (!GameState.playing) {
+            if (Form1->RadioButton2->Checked)
+                return Wait(Uniform(1, 5)); // the spring-back after a failed check
+            const int row = RowToFill();
+            const auto sentences = Sentences();
+            const bool allWritten = std::none_of(sentences.begin(), sentences.end(), [](const std::string& s) { return s.empty(); });
+            if (row == 0 || (allWritten && Uniform(0, 3) == 0) || Uniform(0, 19) == 0)
+                return ClickControl(Form1->RadioButton2);
+            vcl::TEdit* edit = RowEdit(row);
+            if (!edit->Visible)
+                return ClickControl(RowButton(row));
+            if (!edit->Focused())
+                return ClickControl(edit);
+            // Now and then a sentence that "Go" must refuse: a word short, or another row's again.
+            const int near = Uniform(0, 19);
+            if (near < 2)
+                return ReplaceText(text_.Sentence(4));
+            if (near < 4 && row > 1 && !sentences[0].empty())
+                return ReplaceText(text_.SameSentence(sentences[static_cast<std::size_t>(Uniform(0, row - 2))]));
+            return ReplaceText(text_.Sentence(Uniform(5, 8)));
+        }
+        const int number = GameState.currentNumber;
+        if (number < 1 || number > 4)
+            return Chaos(Kind::Main);
+        if (!Form1->Edit5->Focused())
+            return ClickControl(Form1->Edit5);
+        if (Form1->Edit5->Text().empty()) {
+            const std::string expected = RowEdit(number)->Text();
+            const int choice = Uniform(0, 9);
+            if (choice < 5)
+                return ReplaceText(expected);
+            if (choice < 8)
+                return ReplaceText(text_.SameSentence(expected));
+            if (choice < 9)
+                return ReplaceText(expected + "x");
+            return ReplaceText(RowEdit(number % 4 + 1)->Text());
+        }
+        if (Uniform(0, 2) == 0)
+            return ClickControl(Form1->Button5);
+        return Key(Qt::Key_Return);
+    }
+
+    // The first row whose sentence would fail the checks of "Go"; 0 when all four would pass.
+    int RowToFill() const
+    {
+        std::array<std::string, 4> sentences = Sentences();
+        for (int row = 1; row <= 4; ++row) {
+            if (mnemox::CountWords(sentences[static_cast<std::size_t>(row - 1)]) < 5)
+                return row;
+            for (int before = 1; before < row; ++before) {
+                if (mnemox::SentencesMatch(sentences[static_cast<std::size_t>(row - 1)],
+                                           sentences[static_cast<std::size_t>(before - 1)]))
+                    return row;
+            }
+        }
+        return 0;
+    }
+
+    void ReplaceText(const std::string& utf8)
+    {
+        Log("replace the text with \"" + harness::Printable(utf8) + "\"");
+        QWidget* window = h_.InputWindow();
+        hands_.Key(window, Qt::Key_A, Qt::ControlModifier);
+        const QString text = QString::fromStdString(utf8);
+        switch (Uniform(0, 5)) {
+        case 0:
+            return hands_.Commit(text);
+        case 1:
+            return hands_.Paste(text, false);
+        default:
+            return hands_.Type(text.toStdU32String());
+        }
+    }
+
+    // Anything a player can do in the window that takes input.
+    void Chaos(Kind kind)
+    {
+        QWidget* window = h_.InputWindow();
+        const int roll = Uniform(0, 99);
+        if (roll < 30)
+            return ClickAnything(window);
+        if (roll < 33) {
+            const QPoint at(Uniform(0, std::max(0, window->width() - 1)), Uniform(0, std::max(0, window->height() - 1)));
+            Log("double-click at " + Point(at));
+            return hands_.DoubleClick(window, at);
+        }
+        if (roll < 45) {
+            const std::u32string text = text_.Any(Uniform(0, 9) == 0 ? 100 : 12);
+            Log("type \"" + harness::Printable(ToUtf8(text)) + "\"");
+            return hands_.Type(text);
+        }
+        if (roll < 50) {
+            const std::u32string text = text_.Any(Uniform(0, 4) == 0 ? 120 : 20);
+            Log("commit \"" + harness::Printable(ToUtf8(text)) + "\"");
+            return hands_.Commit(QString::fromStdU32String(text));
+        }
+        if (roll < 53) {
+            std::vector<QString> drafts;
+            for (int i = Uniform(1, 3); i > 0; --i)
+                drafts.push_back(QString::fromStdU32String(text_.Any(6)));
+            const QString final = Uniform(0, 3) == 0 ? QString() : QString::fromStdU32String(text_.Any(8));
+            const bool enter = Uniform(0, 3) == 0;
+            Log("compose, then " + (final.isEmpty() ? std::string("cancel") : "commit \"" + harness::Printable(final.toStdString()) + "\"") +
+                (enter ? ", Enter while composing" : ""));
+            return hands_.Compose(drafts, final, enter);
+        }
+        if (roll < 58) {
+            const std::u32string text = text_.OfLength(Uniform(81, 200));
+            Log("paste \"" + harness::Printable(ToUtf8(text)) + "\"");
+            return hands_.Paste(QString::fromStdU32String(text), Uniform(0, 3) == 0);
+        }
+        if (roll < 90)
+            return RandomKey(kind);
+        if (roll < 96)
+            return Wait(Uniform(0, 3) == 0 ? Uniform(1000, 3000) : Uniform(1, 300));
+        if (kind == Kind::Main) {
+            if (Uniform(0, 24) == 0)
+                return CloseMain();
+            return ClickHelp();
+        }
+        return SystemClose();
+    }
+
+    void RandomKey(Kind kind)
+    {
+        struct Press {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        };
+        static const Press presses[] = {
+            {Qt::Key_Tab, Qt::NoModifier},       {Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_Tab, Qt::ShiftModifier},
+            {Qt::Key_Return, Qt::NoModifier},    {Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Space, Qt::NoModifier},
+            {Qt::Key_Escape, Qt::NoModifier},    {Qt::Key_K, Qt::AltModifier},        {Qt::Key_K, Qt::NoModifier},
+            {Qt::Key_X, Qt::AltModifier},        {Qt::Key_X, Qt::NoModifier},         {Qt::Key_Backspace, Qt::NoModifier},
+            {Qt::Key_Delete, Qt::NoModifier},    {Qt::Key_Home, Qt::NoModifier},      {Qt::Key_End, Qt::ShiftModifier},
+            {Qt::Key_Left, Qt::NoModifier},      {Qt::Key_Right, Qt::NoModifier},     {Qt::Key_Up, Qt::NoModifier},
+            {Qt::Key_Down, Qt::NoModifier},      {Qt::Key_PageDown, Qt::NoModifier},  {Qt::Key_PageUp, Qt::NoModifier},
+            {Qt::Key_A, Qt::ControlModifier},    {Qt::Key_Z, Qt::ControlModifier},    {Qt::Key_Y, Qt::ControlModifier},
+            {Qt::Key_C, Qt::ControlModifier},    {Qt::Key_X, Qt::ControlModifier},    {Qt::Key_V, Qt::ControlModifier},
+            {Qt::Key_Return, Qt::ShiftModifier}, {Qt::Key_Space, Qt::ShiftModifier},  {Qt::Key_F1, Qt::NoModifier},
+        };
+        Press press = presses[Uniform(0, static_cast<int>(std::size(presses)) - 1)];
+        const int other = Uniform(0, 9);
+        if (other < 2) // another letter or digit, with Alt or alone
+            press = {static_cast<Qt::Key>(Uniform(0, 1) ? Qt::Key_A + Uniform(0, 25) : Qt::Key_0 + Uniform(0, 9)),
+                     other == 0 ? Qt::AltModifier : Qt::NoModifier};
+        if (other == 2 && kind != Kind::Main) // the system menu's Close by its key
+            press = {Qt::Key_F4, Qt::AltModifier};
+        Key(press.key, press.modifiers);
+    }
+
+    // Clicks one of the visible controls of the window, labels and pictures included, at a
+    // random point inside it.
+    void ClickAnything(QWidget* window)
+    {
+        std::vector<QWidget*> targets;
+        if (const vcl::TForm* form = vcl::TForm::FromWindow(window)) {
+            for (int i = 0; i < form->ComponentCount; ++i) {
+                const auto* control = dynamic_cast<const vcl::TControl*>(form->Components[i]);
+                if (control && control->Visible && control->Widget()->isVisible())
+                    targets.push_back(control->Widget());
+            }
+        } else {
+            for (QWidget* child : window->findChildren<QWidget*>()) {
+                if (child->isVisible())
+                    targets.push_back(child);
+            }
+        }
+        if (targets.empty()) {
+            const QPoint at(Uniform(0, std::max(0, window->width() - 1)), Uniform(0, std::max(0, window->height() - 1)));
+            Log("click at " + Point(at));
+            return hands_.Click(window, at);
+        }
+        QWidget* widget = targets[static_cast<std::size_t>(Uniform(0, static_cast<int>(targets.size()) - 1))];
+        const QPoint inside(Uniform(0, std::max(0, widget->width() - 1)), Uniform(0, std::max(0, widget->height() - 1)));
+        const QPoint at = widget->mapTo(window, inside);
+        Log("click " + NameOf(widget) + " at " + Point(at));
+        hands_.Click(window, at);
+    }
+
+    void ClickControl(const vcl::TControl* control)
+    {
+        QWidget* widget = control->Widget();
+        QWidget* window = widget->window();
+        const QPoint at = widget->mapTo(window, QPoint(Uniform(0, std::max(0, widget->width() - 1)),
+                                                      Uniform(0, std::max(0, widget->height() - 1))));
+        Log("click " + control->Name() + " at " + Point(at));
+        hands_.Click(window, at);
+    }
+
+    void ClickHelp() { ClickControl(Form1->Button6); }
+
+    // Input for the main window while a modal window takes input: it must change nothing.
+    void Blocked()
+    {
+        const std::string before = Fingerprint();
+        acting_.push_back(Kind::None); // nothing may appear from here
+        QWidget* main = Form1->Widget();
+        const int roll = Uniform(0, 3);
+        if (roll == 0) {
+            Log("(blocked) click Help");
+            hands_.Click(main, Form1->Button6->Widget()->mapTo(main, QPoint(5, 5)));
+        } else if (roll == 1) {
+            ClickAnythingBlocked(main);
+        } else {
+            static const Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Space, Qt::Key_Tab, Qt::Key_A};
+            const Qt::Key key = keys[Uniform(0, 3)];
+            Log("(blocked) key " + QKeySequence(key).toString().toStdString() + " to the main window");
+            hands_.Key(main, key);
+        }
+        acting_.pop_back();
+        Expect(Fingerprint() == before, "input for the main window had an effect while a modal window was open");
+    }
+
+    void ClickAnythingBlocked(QWidget* main)
+    {
+        const vcl::TControl* controls[] = {Form1->Button1, Form1->RadioButton1, Form1->RadioButton2,
+                                           Form1->Button5, Form1->Edit5,        Form1->Button4};
+        const vcl::TControl* control = controls[Uniform(0, 5)];
+        Log("(blocked) click " + control->Name());
+        hands_.Click(main, control->Widget()->mapTo(main, control->Widget()->rect().center()));
+    }
+
+    void CloseDialog(Kind kind)
+    {
+        const int way = Uniform(0, 4);
+        switch (kind) {
+        case Kind::Flash:
+            return way == 0 ? SystemClose() : Wait(1250);
+        case Kind::Help:
+            if (way == 0)
+                return ClickControl(Form3->Button1);
+            if (way == 1)
+                return Key(Qt::Key_X, Qt::AltModifier);
+            if (way == 2)
+                return SystemClose();
+            if (!Form3->Button1->Focused())
+                return ClickControl(Form3->Button1);
+            return Key(Uniform(0, 1) ? Qt::Key_X : Qt::Key_Return);
+        case Kind::Score:
+            if (way == 0)
+                return ClickControl(Form4->Button1);
+            if (way == 1)
+                return Key(Qt::Key_K, Uniform(0, 1) ? Qt::AltModifier : Qt::NoModifier);
+            if (way == 2)
+                return SystemClose();
+            return Key(Uniform(0, 1) ? Qt::Key_Space : Qt::Key_Return);
+        case Kind::MessageBox: {
+            static const Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape};
+            if (way == 0)
+                return SystemClose();
+            if (way == 1)
+                return ClickAnything(h_.InputWindow());
+            return Key(keys[Uniform(0, 2)]);
+        }
+        default:
+            return Wait(1);
+        }
+    }
+
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        Log("press " + QKeySequence(static_cast<int>(modifiers) | key).toString().toStdString());
+        hands_.Key(h_.InputWindow(), key, modifiers);
+    }
+
+    // The title bar's Close of the window that takes input (never the main window).
+    void SystemClose()
+    {
+        Log("system menu: Close");
+        h_.InputWindow()->close();
+    }
+
+    void CloseMain()
+    {
+        Log("close the main window");
+        closingMain_ = true;
+        if (Uniform(0, 1))
+            Form1->Widget()->close();
+        else
+            hands_.Key(Form1->Widget(), Qt::Key_F4, Qt::AltModifier);
+        Expect(vcl::Application->Terminated, "closing the main window did not end the program");
+    }
+
+    void Wait(int ms)
+    {
+        Log("wait " + std::to_string(ms) + " ms");
+        waitMs_ = ms;
+    }
+
+    // ---- the model -----------------------------------------------------------------------------
+    struct Model {
+        std::array<std::string, 4> sentences{};
+        std::array<std::string, 4> hints{"Click Me", "Click Me", "Click Me", "Click Me"};
+        bool goChecked = false;   // "Go" was selected at the last check
+        bool inGame = false;      // "Shuffling Words" has been shown, the game not yet reset
+        bool shufflePending = false;
+        int answered = 0;         // verdicts of the current (or last) game
+        int correct = 0;          // answers among them that match the expected sentence
+        long long draws = 0;      // shuffle draws seen
+        bool freshHelp = false;   // the help dialog has just been shown
+        bool scoreChecked = false;
+    };
+
+    // Rows whose edit box had the focus when an input event was sent since the last check.
+    void NoteFocus(QWidget* focus)
+    {
+        if (!Form1 || !focus)
+            return;
+        for (int row = 1; row <= 4; ++row) {
+            if (RowEdit(row)->Widget() == focus)
+                touched_ |= 1u << row;
+        }
+    }
+
+    // Makes the model follow a shuffle that ran since it last looked.
+    bool FollowShuffle()
+    {
+        if (shuffle_.draws == model_.draws)
+            return true;
+        model_.draws = shuffle_.draws;
+        if (!Expect(model_.shufflePending, "the sentences were shuffled outside the start of a game"))
+            return false;
+        const auto sentences = Sentences();
+        const auto hints = Hints();
+        // "Go" has closed every row before the shuffle, so each hint was its sentence's then
+        // (even when no step looked between "Go" and the shuffle).
+        const auto hintsBefore = mnemox::UpdateHintCaptions(model_.sentences);
+        std::vector<std::pair<std::string, std::string>> before, after;
+        for (std::size_t i = 0; i < 4; ++i) {
+            before.emplace_back(model_.sentences[i], hintsBefore[i]);
+            after.emplace_back(sentences[i], hints[i]);
+        }
+        if (!Expect(after != before, "the shuffle kept the starting order"))
+            return false;
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        std::string was;
+        for (std::size_t i = 0; i < 4; ++i)
+            was += "\n    before: \"" + harness::Printable(model_.sentences[i]) + "\" [" + hintsBefore[i] + "]";
+        if (!Expect(after == before, "the shuffle did not move the four sentences with their hints:" + was + Describe()))
+            return false;
+        model_.sentences = sentences;
+        model_.hints = hints;
+        model_.shufflePending = false;
+        model_.answered = 0;
+        model_.correct = 0;
+        return true;
+    }
+
+    // The invariants, checked at the start of every step, that is whenever the program waits
+    // for input. The window that takes input then tells how far the running handlers are:
+    // - the main window: no handler is running;
+    // - the help dialog, or a message box: opened by a handler (Button6Click, a Click Me button
+    //   during a game, a failed "Go") that has changed nothing it has not finished changing;
+    // - the flash while the shuffle is still to come ("Shuffling Words", StartRecallPhase
+    //   half-way): the game runs, but the recall controls are hidden and no row is revealed;
+    // - a verdict flash (Button5Click half-way): the number has moved on, the prompt and the
+    //   revealed rows not yet;
+    // - the score dialog (the last Button5Click half-way): the prompt is hidden, all four rows
+    //   are revealed, the reset is still to come.
+    // Checks that only hold between handlers are made for the states where they hold, with
+    // what these half-way states are known to show in their place.
+    bool Check()
+    {
+        QWidget* input = h_.InputWindow();
+        const Kind kind = KindOf(input);
+        if (!Expect(kind != Kind::None && kind != Kind::Other, "no known window takes input: " + h_.InputWindowName()))
+            return false;
+        const bool playing = GameState.playing;
+
+        // Texts: at most 80 characters, every surrogate paired.
+        vcl::TEdit* const edits[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4, Form1->Edit5};
+        for (vcl::TEdit* edit : edits) {
+            const QString text = static_cast<QLineEdit*>(edit->Widget())->text();
+            bool paired = true;
+            const int length = CodePoints(text, &paired);
+            if (!Expect(length <= 80, edit->Name() + " holds " + std::to_string(length) + " characters") ||
+                !Expect(paired, edit->Name() + " holds half a surrogate pair"))
+                return false;
+        }
+
+        // The radio buttons: one selected; "Go" throughout a game.
+        if (!Expect(Form1->RadioButton1->Checked != Form1->RadioButton2->Checked, "not exactly one radio button is selected") ||
+            !Expect(!playing || Form1->RadioButton2->Checked, "a game runs without \"Go\" selected"))
+            return false;
+
+        // Entry: one row open at most.
+        int openRows = 0;
+        for (int row = 1; row <= 4; ++row)
+            openRows += RowEdit(row)->Visible ? 1 : 0;
+        if (!playing && !Expect(openRows <= 1, std::to_string(openRows) + " rows are open during sentence entry"))
+            return false;
+
+        // Sentences change only by the player's input into their box, by the shuffle or by the reset.
+        if (!FollowShuffle())
+            return false;
+        const auto sentences = Sentences();
+        const auto hints = Hints();
+        // What the reset leaves, in every row the player's input has not reached since (the rest
+        // of a typed text goes on after a game ended by its Enter).
+        bool cleared = true;
+        for (int row = 1; row <= 4; ++row) {
+            const std::size_t i = static_cast<std::size_t>(row - 1);
+            if (!(touched_ & (1u << row)))
+                cleared = cleared && sentences[i].empty() && hints[i] == "Click Me";
+        }
+        bool reset = false;
+        for (int row = 1; row <= 4; ++row) {
+            const std::size_t i = static_cast<std::size_t>(row - 1);
+            if (sentences[i] == model_.sentences[i] || (touched_ & (1u << row)))
+                continue;
+            // The reset runs when "Enter Four Sentences" is selected: by the end or the abandonment
+            // of a game, or by the player while the spring-back of a failed "Go" is pending; the
+            // spring-back itself keeps the sentences.
+            if (!Expect(cleared && model_.goChecked && (model_.inGame || actedInMain_),
+                        "sentence " + std::to_string(row) + " changed from \"" +
+                                                         harness::Printable(model_.sentences[i]) + "\" without the player: " + Describe()))
+                return false;
+            reset = true;
+        }
+        touched_ = 0;
+        actedInMain_ = false;
+        model_.sentences = sentences;
+
+        // Hints: a closed row shows its sentence's hint; during a game they stay as shuffled.
+        const auto expectedHints = mnemox::UpdateHintCaptions(sentences);
+        for (int row = 1; row <= 4; ++row) {
+            const std::size_t i = static_cast<std::size_t>(row - 1);
+            if (!RowEdit(row)->Visible && !Expect(hints[i] == expectedHints[i], "the hint of closed row " + std::to_string(row) +
+                                                                                    " is not its sentence's: " + Describe()))
+                return false;
+        }
+        if (playing && model_.inGame && !model_.shufflePending && !reset &&
+            !Expect(hints == model_.hints, "a hint changed during the recall: " + Describe()))
+            return false;
+        model_.hints = hints;
+
+        // The game: over once "Go" is no longer selected.
+        if (model_.inGame && !playing) {
+            if (model_.answered == 4 && model_.scoreChecked)
+                ++scoredGames_;
+            else
+                ++abandonedGames_;
+            model_.inGame = false;
+        }
+        if (!Expect(GameState.correctCount == model_.correct, "correctCount is " + std::to_string(GameState.correctCount) +
+                                                                  ", the monkey counted " + std::to_string(model_.correct) +
+                                                                  " correct answers") ||
+            !Expect(model_.correct <= model_.answered, "more correct answers than answers"))
+            return false;
+
+        // The recall controls, the revealed rows and the prompt, by the window that takes input.
+        // Until the shuffle, the counts of the game before stand.
+        const int answered = model_.shufflePending ? 0 : model_.answered;
+        bool panel = playing, prompt = playing;
+        int revealed = playing ? answered : 0;
+        if (model_.shufflePending) {
+            panel = prompt = false; // the "Shuffling Words" flash, before the shuffle
+        } else if (kind == Kind::Flash) {
+            revealed = answered - 1; // the verdict comes before the reveal
+        } else if (kind == Kind::Score) {
+            prompt = false;
+        }
+        if (!Expect(Form1->Label4->Visible == panel && Form1->Image5->Visible == panel && Form1->Button5->Visible == panel &&
+                        Form1->Edit5->Visible == panel && Form1->questionlabel->Visible == prompt,
+                    "the recall controls do not match the phase (playing " + std::to_string(playing) + "): " + Describe()) ||
+            !Expect(Form1->Label9->Visible == !playing, "the banner does not match the phase"))
+            return false;
+        if (playing) {
+            if (!Expect(GameState.currentNumber == answered + 1, "currentNumber is " + std::to_string(GameState.currentNumber) +
+                                                                     " after " + std::to_string(answered) + " answers"))
+                return false;
+            for (int row = 1; row <= 4; ++row) {
+                if (!Expect(RowEdit(row)->Visible == (row <= revealed), "row " + std::to_string(row) + " is " +
+                                                                            (RowEdit(row)->Visible ? "shown" : "hidden") +
+                                                                            " after " + std::to_string(answered) + " answers"))
+                    return false;
+            }
+            // During the verdict the prompt still asks for the number just answered.
+            const int number = GameState.currentNumber - (kind == Kind::Flash && !model_.shufflePending ? 1 : 0);
+            if (prompt && number >= 1 && number <= 4) {
+                const Prompt& looks = Prompts[number - 1];
+                if (!Expect(Form1->questionlabel->Caption() == looks.caption && Form1->questionlabel->Color == looks.color &&
+                                Form1->questionlabel->Font->Color == looks.fontColor,
+                            "the prompt reads \"" + Form1->questionlabel->Caption() + "\" for number " + std::to_string(number)))
+                    return false;
+            }
+        }
+
+        // After a verdict the answer box is empty and has the focus for the next number.
+        if (freshAnswer_ && events_ == eventsAtVerdict_ && kind == Kind::Main &&
+            !Expect(Form1->Edit5->Text().empty() && Form1->Edit5->Focused(), "after the verdict the answer box holds \"" +
+                                                                              harness::Printable(Form1->Edit5->Text()) + "\"" +
+                                                                              (Form1->Edit5->Focused() ? "" : " without the focus")))
+            return false;
+        freshAnswer_ = false;
+
+        // The dialogs.
+        if (kind == Kind::Score) {
+            const std::string expected = Scores[std::min(model_.correct, 4)];
+            if (!Expect(model_.answered == 4, "the score is shown after " + std::to_string(model_.answered) + " answers") ||
+                !Expect(Form4->Label1->Caption() == expected, "the score reads \"" + Form4->Label1->Caption() + "\", the monkey counted \"" +
+                                                                  expected + "\""))
+                return false;
+            model_.scoreChecked = true;
+        }
+        if (!Expect(Form3->Memo1->Lines->Text() == instructions_, "the instructions changed"))
+            return false;
+        if (kind == Kind::Help && model_.freshHelp) {
+            model_.freshHelp = false;
+            auto* memo = static_cast<QPlainTextEdit*>(Form3->Memo1->Widget());
+            if (!Expect(Form3->Memo1->SelStart == 0 && Form3->Memo1->SelLength == 0 && memo->verticalScrollBar()->value() == 0,
+                        "the help does not start at its first line"))
+                return false;
+        }
+        model_.goChecked = Form1->RadioButton2->Checked;
+        return true;
+    }
+
+    void OnShown(QWidget* window)
+    {
+        if (!Form1 || window == Form1->Widget())
+            return;
+        if (!Expect(!acting_.empty() && acting_.back() == Kind::Main,
+                    "window " + NameOf(window) + " appeared without an action in the main window"))
+            return;
+        if (window == Form3->Widget())
+            model_.freshHelp = true;
+        if (window == Form4->Widget())
+            model_.scoreChecked = false;
+        if (window != shufflemessage->Widget())
+            return;
+        flashShownAt_ = h_.Now_ms();
+        const std::string caption = shufflemessage->Label1->Caption();
+        const vcl::TColor color = shufflemessage->Label1->Color;
+        if (caption == "Shuffling Words") {
+            const auto sentences = Sentences();
+            bool valid = !mnemox::HasDuplicateSentences(sentences);
+            for (const std::string& sentence : sentences)
+                valid = valid && mnemox::CountWords(sentence) >= 5;
+            if (!Expect(valid, "a game started with sentences that fail the checks: " + Describe()) ||
+                !Expect(color == vcl::clBlue, "the shuffle flash is not blue"))
+                return;
+            model_.inGame = true;
+            model_.shufflePending = true;
+            return;
+        }
+        if (!FollowShuffle() || !Expect(model_.inGame && !model_.shufflePending, "a verdict outside a game"))
+            return;
+        const int number = model_.answered + 1;
+        if (!Expect(number <= 4, "a fifth verdict"))
+            return;
+        const std::string answer = Form1->Edit5->Text();
+        const bool match = mnemox::SentencesMatch(answer, model_.sentences[static_cast<std::size_t>(number - 1)]);
+        ++model_.answered;
+        model_.correct += match ? 1 : 0;
+        Expect(match ? caption == "Correct" && color == vcl::clGreen : caption == "No" && color == vcl::clRed,
+               "answer \"" + harness::Printable(answer) + "\" for \"" +
+                   harness::Printable(model_.sentences[static_cast<std::size_t>(number - 1)]) + "\" got \"" + caption + "\"");
+    }
+
+    void OnHidden(QWidget* window)
+    {
+        if (!Form1 || !shufflemessage || window != shufflemessage->Widget())
+            return;
+        Expect(h_.Now_ms() - flashShownAt_ <= 1200, "a flash stayed " + std::to_string(h_.Now_ms() - flashShownAt_) + " ms");
+        freshAnswer_ = !model_.shufflePending && model_.answered < 4;
+        eventsAtVerdict_ = events_;
+    }
+
+    void OnMessage(const std::string& caption, const std::string& text)
+    {
+        if (!Form1)
+            return;
+        if (!Expect(!acting_.empty() && acting_.back() == Kind::Main, "a message appeared without an action in the main window: \"" +
+                                                                          harness::Printable(text) + "\""))
+            return;
+        const auto sentences = Sentences();
+        bool shortOne = false;
+        for (const std::string& sentence : sentences)
+            shortOne = shortOne || mnemox::CountWords(sentence) < 5;
+        if (text == NotWhilePlaying) {
+            Expect(GameState.playing, "the Click Me message outside a game");
+        } else if (text == TooFewWords) {
+            ++failedGo_;
+            Expect(!GameState.playing && shortOne, "the words message for: " + Describe());
+        } else if (text == NotDifferent) {
+            ++failedGo_;
+            Expect(!GameState.playing && !shortOne && mnemox::HasDuplicateSentences(sentences),
+                   "the duplicates message for: " + Describe());
+        } else {
+            Expect(false, "unexpected message \"" + harness::Printable(text) + "\" captioned \"" + caption + "\"");
+        }
+    }
+
+    // ---- reporting -----------------------------------------------------------------------------
+    bool Expect(bool condition, const std::string& what)
+    {
+        if (condition)
+            return true;
+        if (failed_)
+            return false;
+        failed_ = true;
+        std::string tail;
+        const std::size_t from = log_.size() > 60 ? log_.size() - 60 : 0;
+        for (std::size_t i = from; i < log_.size(); ++i)
+            tail += "\n  " + log_[i];
+        const std::string picture = std::string(MNEMOX_PICTURE_DIR) + "/monkey-seed-" + std::to_string(seed_) + ".png";
+        const bool saved = harness::Harness::SavePicture(h_.InputWindow(), picture);
+        ADD_FAILURE() << "seed " << seed_ << ", step " << stepCount_ << ", " << h_.Now_ms() << " ms, in "
+                      << h_.InputWindowName() << ": " << what << "\nthe last steps:" << tail
+                      << "\nrepeat with: MNEMOX_MONKEY_SEEDS=" << seed_ << " MNEMOX_MONKEY_STEPS=" << budget_
+                      << " MNEMOX_MONKEY_VERBOSE=1 ui_tests --gtest_filter='Seeds/MonkeyTest.*'"
+                      << (saved ? "\npicture: " + picture : std::string());
+        if (vcl::Application)
+            vcl::Application->Terminate(); // ends every modal loop; no further step acts
+        return false;
+    }
+
+    void Log(const std::string& what)
+    {
+        std::string line = "#" + std::to_string(stepCount_) + " " + std::to_string(h_.Now_ms()) + " ms [" +
+                           (h_.InputWindow() ? NameOf(h_.InputWindow()) : std::string("-")) + "] " + what;
+        if (verbose_)
+            std::printf("%s\n", line.c_str());
+        log_.push_back(std::move(line));
+    }
+
+    std::string Describe() const
+    {
+        std::string text;
+        for (int row = 1; row <= 4; ++row)
+            text += "\n    row " + std::to_string(row) + (RowEdit(row)->Visible ? " (open)" : "") + ": \"" +
+                    harness::Printable(RowEdit(row)->Text()) + "\" [" + RowButton(row)->Caption() + "]";
+        return text;
+    }
+
+    std::string Fingerprint() const
+    {
+        std::string print = Describe() + "|" + Form1->Edit5->Text() + "|" + Form1->questionlabel->Caption();
+        for (int i = 0; i < Form1->ComponentCount; ++i) {
+            if (const auto* control = dynamic_cast<const vcl::TControl*>(Form1->Components[i]))
+                print += control->Visible ? '1' : '0';
+        }
+        print += std::to_string(GameState.playing) + std::to_string(GameState.currentNumber) +
+                 std::to_string(GameState.correctCount) + std::to_string(Form1->RadioButton1->Checked) +
+                 std::to_string(Form1->RadioButton2->Checked);
+        const vcl::TWinControl* focus = Form1->ActiveControl();
+        return print + (focus ? focus->Name() : std::string("-"));
+    }
+
+    static std::string Point(QPoint at) { return "(" + std::to_string(at.x()) + ", " + std::to_string(at.y()) + ")"; }
+
+    static std::string NameOf(const QWidget* widget)
+    {
+        if (const vcl::TForm* form = vcl::TForm::FromWindow(widget))
+            return form->Name();
+        if (const vcl::TControl* control = vcl::TControl::FromWidget(widget))
+            return control->Name();
+        if (qobject_cast<const QMessageBox*>(widget))
+            return "message box";
+        const std::string name = widget->objectName().toStdString();
+        return name.empty() ? widget->metaObject()->className() : name;
+    }
+
+    static Kind KindOf(const QWidget* window)
+    {
+        if (!window)
+            return Kind::None;
+        if (qobject_cast<const QMessageBox*>(window))
+            return Kind::MessageBox;
+        const vcl::TForm* form = vcl::TForm::FromWindow(window);
+        if (form == Form1)
+            return Kind::Main;
+        if (form == shufflemessage)
+            return Kind::Flash;
+        if (form == Form3)
+            return Kind::Help;
+        if (form == Form4)
+            return Kind::Score;
+        return Kind::Other;
+    }
+
+    static vcl::TEdit* RowEdit(int row)
+    {
+        vcl::TEdit* const edits[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4};
+        return edits[row - 1];
+    }
+    static vcl::TButton* RowButton(int row)
+    {
+        vcl::TButton* const buttons[] = {Form1->Button1, Form1->Button2, Form1->Button3, Form1->Button4};
+        return buttons[row - 1];
+    }
+    static std::array<std::string, 4> Sentences()
+    {
+        return {Form1->Edit1->Text(), Form1->Edit2->Text(), Form1->Edit3->Text(), Form1->Edit4->Text()};
+    }
+    static std::array<std::string, 4> Hints()
+    {
+        return {Form1->Button1->Caption(), Form1->Button2->Caption(), Form1->Button3->Caption(), Form1->Button4->Caption()};
+    }
+
+    int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+    const unsigned seed_;
+    const int budget_;
+    const bool verbose_ = Verbose();
+    std::mt19937 random_;
+    monkey::TextMaker text_;
+    monkey::Hands hands_;
+    CountingRandom shuffle_;
+    WatchingHarness h_;
+    std::unique_ptr<vcl::TApplication> app_;
+    Model model_;
+    std::string instructions_;
+    std::vector<Kind> acting_;
+    std::vector<std::string> log_;
+    unsigned touched_ = 0;
+    bool actedInMain_ = false;     // a step acted in the main window since the last check
+    unsigned long long events_ = 0; // input events sent
+    bool freshAnswer_ = false;     // a verdict for one of the first three numbers has just closed
+    unsigned long long eventsAtVerdict_ = 0;
+    std::array<int, 7> stepsIn_{};
+    long long flashShownAt_ = 0;
+    bool closingMain_ = false;
+    int waitMs_ = 0;
+    bool failed_ = false;
+    int stepCount_ = 0;
+    int scoredGames_ = 0;
+    int abandonedGames_ = 0;
+    int failedGo_ = 0;
+    int restarts_ = 0;
+};
+
+class MonkeyTest : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(MonkeyTest, PlaysOnWithEveryCheckHolding)
+{
+    mnemox::RandomSource* const previous = ShuffleRandom;
+    {
+        Monkey monkey(GetParam(), StepsPerSeed());
+        monkey.Run();
+    }
+    ShuffleRandom = previous;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyTest, ::testing::ValuesIn(SeedsToRun()),
+                         [](const ::testing::TestParamInfo<unsigned>& info) { return "seed" + std::to_string(info.param); });
+
+} // namespace

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Lets the monkey play longer than the test command does: many seeds, many steps each, in
+# parallel jobs over the test program of the release (default) or the asan build.
+#
+#   tools/monkey.sh [--asan] [SEEDS] [STEPS]
+#
+# SEEDS is a list of numbers and ranges ("1-200", "5,17,40-60"; default 1-64), STEPS the steps
+# per seed (default 20000). MNEMOX_MONKEY_JOBS sets the number of jobs (default: half the CPUs).
+# Every failure prints its seed, the steps that led to it and the line that repeats it.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+preset=release
+if [ "${1:-}" = "--asan" ]; then
+    preset=asan
+    shift
+fi
+seeds=${1:-1-64}
+steps=${2:-20000}
+jobs=${MNEMOX_MONKEY_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
+
+. tools/packages.sh
+mnemox_ensure_packages "${MNEMOX_TEST_PACKAGES[@]}" || exit 1
+cmake --preset "$preset" -DMNEMOX_BUILD_TESTS=ON >/dev/null || exit 1
+cmake --build --preset "$preset" --target ui_tests || exit 1
+program=build/$preset/tests/ui/ui_tests
+
+if [ "$preset" = asan ]; then
+    export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+fi
+
+# The seeds one by one, dealt round the jobs.
+all=()
+IFS=, read -ra parts <<<"$seeds"
+for part in "${parts[@]}"; do
+    if [[ $part == *-* ]]; then
+        for ((s = ${part%-*}; s <= ${part#*-}; s++)); do all+=("$s"); done
+    else
+        all+=("$part")
+    fi
+done
+[ ${#all[@]} -lt "$jobs" ] && jobs=${#all[@]}
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+start=$SECONDS
+pids=()
+for ((j = 0; j < jobs; j++)); do
+    mine=()
+    for ((i = j; i < ${#all[@]}; i += jobs)); do mine+=("${all[i]}"); done
+    list=$(IFS=,; echo "${mine[*]}")
+    MNEMOX_MONKEY_SEEDS=$list MNEMOX_MONKEY_STEPS=$steps \
+        "$program" --gtest_filter='Seeds/MonkeyTest.*' >"$out/job$j.log" 2>&1 &
+    pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do
+    wait "$pid" || status=1
+done
+
+cat "$out"/job*.log | grep -E '^seed [0-9]+: ' | sort -n -k2 >"$out/summary"
+games=$(awk '{for (i = 1; i <= NF; i++) if ($i == "games") s += $(i - 1)} END {print s + 0}' "$out/summary")
+echo "=== monkey ($preset): ${#all[@]} seeds x $steps steps in $((SECONDS - start)) s, $games games scored ==="
+if [ $status -ne 0 ]; then
+    grep -h -A80 -E 'Failure|ERROR: (Address|Leak)Sanitizer|runtime error' "$out"/job*.log
+    echo "=== monkey ($preset): FAILED ==="
+    exit 1
+fi
+echo "=== monkey ($preset): passed ==="
