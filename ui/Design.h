@@ -14,10 +14,14 @@ T* Place(T* component, const char* name, int left, int top, int width, int heigh
     return component;
 }
 
+// The font is given all at once, so that the control takes it once (and an auto-sized label
+// measures its caption once, in the font it keeps).
 inline void SetFont(vcl::TFont* font, const char* name, int height, vcl::TFontStyles style, vcl::TColor color)
 {
-    font->Name = name;
-    font->Height = height;
-    font->Style = style;
-    font->Color = color;
+    vcl::TFont designed;
+    designed.Name = name;
+    designed.Height = height;
+    designed.Style = style;
+    designed.Color = color;
+    font->Assign(designed);
 }
