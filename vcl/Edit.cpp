@@ -78,6 +78,7 @@ protected:
     }
     void focusOutEvent(QFocusEvent* event) override
     {
+        composing = false; // the input method ends its composition with the focus
         // Qt drops the selection when the focus leaves; a box that shows its selection keeps it.
         const int start = selectionStart();
         const int length = selectionLength();
@@ -112,7 +113,8 @@ void TEdit::SetText(std::string text)
         int end = static_cast<int>(value.size());
         RemoveBefore(value, end, CodePointCount(value) - maxLength_);
     }
-    edit_->setText(value);
+    edit_->setText(value); // the program's text ends any composition
+    edit_->composing = false;
 }
 
 void TEdit::SetMaxLength(int maxLength) { maxLength_ = maxLength; }

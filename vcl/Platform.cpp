@@ -3,41 +3,76 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QObject>
 #include <QScreen>
-#include <QTimerEvent>
+#include <QSocketNotifier>
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 namespace vcl {
 
-class QtPlatform::TimerHost : public QObject {
+// Timers of the system's own clock (timerfd), to the microsecond: a countdown ends as soon
+// after its interval as the system wakes the program, never before; the event loop learns of
+// it through the timer's file descriptor, with no polling.
+class QtPlatform::TimerHost {
 public:
     int Start(int intervalMs, std::function<void()> onTick)
     {
-        const int id = startTimer(intervalMs, Qt::PreciseTimer);
-        if (id != 0)
-            ticks_[id] = std::move(onTick);
-        return id;
-    }
-    void Stop(int id)
-    {
-        if (ticks_.erase(id) != 0)
-            killTimer(id);
-    }
-
-protected:
-    void timerEvent(QTimerEvent* event) override
-    {
-        auto it = ticks_.find(event->timerId());
-        if (it != ticks_.end()) {
-            auto tick = it->second; // the tick may stop its own timer
-            tick();
+        const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (fd < 0)
+            return 0; // the system has no timer left
+        itimerspec spec{};
+        spec.it_value.tv_sec = intervalMs / 1000;
+        spec.it_value.tv_nsec = static_cast<long>(intervalMs % 1000) * 1000000L;
+        spec.it_interval = spec.it_value;
+        if (timerfd_settime(fd, 0, &spec, nullptr) != 0) {
+            close(fd);
+            return 0;
         }
+        const int handle = ++lastHandle_;
+        auto timer = std::make_unique<Timer>(fd, std::move(onTick));
+        QObject::connect(timer->notifier, &QSocketNotifier::activated, [this, handle] { Expired(handle); });
+        timers_[handle] = std::move(timer);
+        return handle;
     }
+    void Stop(int handle) { timers_.erase(handle); }
 
 private:
-    std::unordered_map<int, std::function<void()>> ticks_;
+    struct Timer {
+        Timer(int fd, std::function<void()> tick)
+            : fd(fd), notifier(new QSocketNotifier(fd, QSocketNotifier::Read)), tick(std::move(tick))
+        {
+        }
+        ~Timer()
+        {
+            // A timer may be stopped by its own tick, while its notifier is still delivering.
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+            close(fd);
+        }
+        int fd;
+        QSocketNotifier* notifier;
+        std::function<void()> tick;
+    };
+
+    void Expired(int handle)
+    {
+        auto it = timers_.find(handle);
+        if (it == timers_.end())
+            return;
+        std::uint64_t expirations = 0;
+        if (read(it->second->fd, &expirations, sizeof expirations) != static_cast<ssize_t>(sizeof expirations))
+            return;
+        auto tick = it->second->tick; // the tick may stop its own timer
+        tick();
+    }
+
+    std::unordered_map<int, std::unique_ptr<Timer>> timers_;
+    int lastHandle_ = 0;
 };
 
 QtPlatform::QtPlatform() : timers_(new TimerHost) {}
