@@ -25,11 +25,11 @@ public:
         const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
         if (fd < 0)
             return 0; // the system has no timer left
-        itimerspec spec{};
-        spec.it_value.tv_sec = intervalMs / 1000;
-        spec.it_value.tv_nsec = static_cast<long>(intervalMs % 1000) * 1000000L;
-        spec.it_interval = spec.it_value;
-        if (timerfd_settime(fd, 0, &spec, nullptr) != 0) {
+        itimerspec countdown{};
+        countdown.it_value.tv_sec = intervalMs / 1000;
+        countdown.it_value.tv_nsec = static_cast<long>(intervalMs % 1000) * 1000000L;
+        countdown.it_interval = countdown.it_value;
+        if (timerfd_settime(fd, 0, &countdown, nullptr) != 0) {
             close(fd);
             return 0;
         }

@@ -43,14 +43,14 @@ using monkey::ToUtf8;
 
 std::vector<unsigned> SeedsToRun()
 {
-    const char* spec = std::getenv("MNEMOX_MONKEY_SEEDS");
+    const char* wanted = std::getenv("MNEMOX_MONKEY_SEEDS");
     std::vector<unsigned> seeds;
-    if (!spec || !*spec) {
+    if (!wanted || !*wanted) {
         for (unsigned seed = 1; seed <= 8; ++seed)
             seeds.push_back(seed);
         return seeds;
     }
-    std::stringstream list(spec);
+    std::stringstream list(wanted);
     std::string item;
     while (std::getline(list, item, ',')) {
         const auto dash = item.find('-');
