@@ -7,12 +7,12 @@
 //   mnemox_flashbench [COUNT]   (default 20)
 
 #include "Platform.h"
+#include "Startup.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
 
-#include "../ui/pictures/mnemox32.xpm"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -84,12 +84,7 @@ int main(int argc, char** argv)
     vcl::TApplication application;
     TimingPlatform timing;
     vcl::SetPlatform(&timing);
-    vcl::Application->Title = "Mnemox";
-    vcl::Application->SetIconXpm(mnemox32_xpm);
-    vcl::Application->CreateForm(Form1);
-    vcl::Application->CreateForm(shufflemessage);
-    vcl::Application->CreateForm(Form3);
-    vcl::Application->CreateForm(Form4);
+    StartUp();
 
     // Once the main window is up, the flashes follow one another as in a game.
     QTimer::singleShot(300, [count] {

@@ -6,6 +6,7 @@
 
 #include "Harness.h"
 #include "Shuffle.h"
+#include "Startup.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -36,11 +37,7 @@ bool PlayOneGame()
     harness::Harness h;
     GameState = {};
     auto app = std::make_unique<vcl::TApplication>();
-    app->Title = "Mnemox";
-    app->CreateForm(Form1);
-    app->CreateForm(shufflemessage);
-    app->CreateForm(Form3);
-    app->CreateForm(Form4);
+    StartUp();
     Form1->Visible = true;
 
     const std::array<std::string, 4> sentences{"The quick brown fox jumps", "Five words are in here",

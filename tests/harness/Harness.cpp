@@ -203,11 +203,7 @@ Harness& Harness::CloseWindow()
 Harness& Harness::Wait(long long ms)
 {
     nextNow_ = true;
-    Add("wait " + std::to_string(ms) + " ms", [] {});
-    steps_.back().description = "wait";
-    const long long duration = ms;
-    steps_.back().action = [this, duration] { holdUntil_ = now_ + duration; };
-    return *this;
+    return Add("wait " + std::to_string(ms) + " ms", [this, ms] { holdUntil_ = now_ + ms; });
 }
 
 Harness& Harness::Do(const std::string& description, std::function<void()> action)
@@ -244,66 +240,66 @@ bool Harness::RunNextTimer()
     return true;
 }
 
-void Harness::WaitForEvents()
+// One move of the simulated world while the program waits: the clock runs on to the end of a
+// wait; else the next step runs if its window takes input; else the next timer fires. False
+// when none of that could happen: a step waits in vain (the test has failed), or the script is
+// over and no timer is set.
+bool Harness::Advance()
 {
-    // Something happened: let the loop look at it. A platform that never goes quiet still
-    // gets the script going after a while.
-    if (ProcessPending() && ++busy_ < 1000)
-        return;
-    busy_ = 0;
-    if (failed_) {
-        if (vcl::Application)
-            vcl::Application->Terminate();
-        return;
-    }
     if (holdUntil_ > now_) {
         if (!RunNextTimer())
             now_ = holdUntil_;
-        return;
+        return true;
     }
     if (!steps_.empty() && steps_.front().ready()) {
         Step step = std::move(steps_.front());
         steps_.pop_front();
         step.action();
-        return;
+        return true;
     }
     if (RunNextTimer())
-        return;
+        return true;
     if (!steps_.empty())
         Fail("step '" + steps_.front().description + "' waits for " + steps_.front().waitsFor + ", but " +
              InputWindowName() + " takes input and no timer is pending");
-    else
+    return false;
+}
+
+// Something that happened goes first. A platform that never goes quiet still gets the script
+// going after a while.
+bool Harness::Busy()
+{
+    if (ProcessPending() && ++busy_ < 1000)
+        return true;
+    busy_ = 0;
+    return false;
+}
+
+void Harness::WaitForEvents()
+{
+    if (Busy())
+        return;
+    if (failed_) {
+        if (vcl::Application)
+            vcl::Application->Terminate();
+        return;
+    }
+    if (!Advance() && !failed_)
         Fail("the script has ended while " + InputWindowName() + " waits for input");
 }
 
 void Harness::Play()
 {
-    int idle = 0;
+    // Once the script is done, the timers that are still set run out (a timer that never stops
+    // is cut off).
+    int afterScript = 0;
     while (!failed_) {
-        if (ProcessPending())
+        if (Busy())
             continue;
-        if (holdUntil_ > now_) {
-            if (!RunNextTimer())
-                now_ = holdUntil_;
-            continue;
-        }
-        if (!steps_.empty()) {
-            if (steps_.front().ready()) {
-                Step step = std::move(steps_.front());
-                steps_.pop_front();
-                step.action();
-                continue;
-            }
-            if (RunNextTimer())
-                continue;
-            Fail("step '" + steps_.front().description + "' waits for " + steps_.front().waitsFor + ", but " +
-                 InputWindowName() + " takes input and no timer is pending");
+        if (steps_.empty() && ++afterScript > 10000)
             break;
-        }
-        // The script is done: let the timers that are still set run out.
-        if (timers_.empty() || ++idle > 10000)
+        if (!Advance())
             break;
-        RunNextTimer();
     }
     ProcessPending();
 }
@@ -354,6 +350,34 @@ std::vector<LogEntry> Harness::LogOf(const std::string& window) const
     std::copy_if(log_.begin(), log_.end(), std::back_inserter(entries),
                  [&window](const LogEntry& e) { return e.window == window; });
     return entries;
+}
+
+std::vector<LogEntry> Harness::Messages() const
+{
+    std::vector<LogEntry> messages;
+    std::copy_if(log_.begin(), log_.end(), std::back_inserter(messages),
+                 [](const LogEntry& e) { return e.event == "message"; });
+    return messages;
+}
+
+std::vector<std::string> Harness::MessageTexts() const
+{
+    std::vector<std::string> texts;
+    for (const LogEntry& e : Messages())
+        texts.push_back(e.text);
+    return texts;
+}
+
+std::vector<std::pair<long long, long long>> Harness::Showings(const std::string& window) const
+{
+    std::vector<std::pair<long long, long long>> showings;
+    for (const LogEntry& e : LogOf(window)) {
+        if (e.event == "show")
+            showings.emplace_back(e.timeMs, -1);
+        else if (e.event == "hide" && !showings.empty())
+            showings.back().second = e.timeMs;
+    }
+    return showings;
 }
 
 bool Harness::SavePicture(QWidget* window, const std::string& path)

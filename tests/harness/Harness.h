@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -70,6 +71,11 @@ public:
     const std::vector<LogEntry>& Log() const { return log_; }
     // The log entries of one window.
     std::vector<LogEntry> LogOf(const std::string& window) const;
+    // The message and error boxes shown, and their texts alone.
+    std::vector<LogEntry> Messages() const;
+    std::vector<std::string> MessageTexts() const;
+    // When each showing of a window began and ended (-1: still shown).
+    std::vector<std::pair<long long, long long>> Showings(const std::string& window) const;
     // The window that takes input now, and its name.
     QWidget* InputWindow() const;
     std::string InputWindowName() const;
@@ -101,6 +107,8 @@ private:
 
     Harness& Add(std::string description, std::function<void()> action);
     bool ProcessPending();
+    bool Busy();
+    bool Advance();
     bool RunNextTimer();
     void Fail(const std::string& message);
     static std::string NameOf(const QWidget* window);

@@ -15,19 +15,6 @@ namespace {
 using Texts = std::array<std::string, 4>;
 using Spans = std::vector<std::pair<long long, long long>>;
 
-// [show, hide] times of each showing of a window, from the log.
-Spans Showings(const harness::Harness& h, const std::string& window)
-{
-    Spans showings;
-    for (const auto& entry : h.LogOf(window)) {
-        if (entry.event == "show")
-            showings.emplace_back(entry.timeMs, -1);
-        else if (entry.event == "hide" && !showings.empty())
-            showings.back().second = entry.timeMs;
-    }
-    return showings;
-}
-
 const Texts Typed{"one two three four five", "six seven eight nine ten", "alpha beta gamma delta epsilon",
                   "red orange yellow green blue"};
 
@@ -141,7 +128,7 @@ TEST_F(GameTest, FlashLastsOneTimerIntervalFromTheFirstTickOn)
     h.Play();
 
     EXPECT_EQ(flashes, (std::vector<std::string>{"Shuffling Words", "Correct", "No", "No"}));
-    EXPECT_EQ(Showings(h, "shufflemessage"), (Spans{{0, 300}, {300, 1200}, {1200, 1500}, {2500, 3700}}));
+    EXPECT_EQ(h.Showings("shufflemessage"), (Spans{{0, 300}, {300, 1200}, {1200, 1500}, {2500, 3700}}));
     EXPECT_TRUE(h.LogOf("message box").empty());
     EXPECT_EQ(h.PendingTimers(), 0);
 }
@@ -298,7 +285,7 @@ TEST_F(HelpTest, HelpCanBeReadInBothPhasesAndLeavesTheGameAsItWas)
 
     EXPECT_EQ(GameState.correctCount, 2);
     EXPECT_TRUE(h.LogOf("message box").empty());
-    EXPECT_EQ(Showings(h, "Form3").size(), 7u);
+    EXPECT_EQ(h.Showings("Form3").size(), 7u);
 }
 
 } // namespace

@@ -12,21 +12,8 @@ using Texts = std::array<std::string, 4>;
 const char* const TooFewWords = "All sentences must be at least 5 words";
 const char* const NotDifferent = "All sentences must be different";
 
-std::vector<std::string> Messages(const harness::Harness& h)
-{
-    std::vector<std::string> texts;
-    for (const auto& entry : h.LogOf("message box"))
-        if (entry.event == "message")
-            texts.push_back(entry.text);
-    return texts;
-}
-
 class EntryTest : public GameTest {
 protected:
-    std::array<bool, 4> RowsShown() const
-    {
-        return {Form1->Edit1->Visible(), Form1->Edit2->Visible(), Form1->Edit3->Visible(), Form1->Edit4->Visible()};
-    }
     static std::array<bool, 4> OnlyRow(int row) { return {row == 1, row == 2, row == 3, row == 4}; }
 
     // "Go" has failed and the message box is closed: the selection springs back one timer tick
@@ -134,7 +121,7 @@ TEST_F(EntryTest, GoChecksWordsBeforeDifferencesAndSpringsBackKeepingTheSentence
             EXPECT_TRUE(GameState.playing);
         });
     h.Play();
-    EXPECT_EQ(Messages(h), (std::vector<std::string>{TooFewWords, TooFewWords, NotDifferent}));
+    EXPECT_EQ(h.MessageTexts(), (std::vector<std::string>{TooFewWords, TooFewWords, NotDifferent}));
     EXPECT_TRUE(Form1->Edit5->Focused());
 }
 
@@ -192,7 +179,7 @@ TEST_F(EntryTest, EnterFourSentencesAbandonsTheGame)
         });
     h.Play();
     EXPECT_TRUE(h.LogOf("Form4").empty()); // no score for an abandoned game
-    EXPECT_TRUE(Messages(h).empty());
+    EXPECT_TRUE(h.MessageTexts().empty());
     EXPECT_EQ(random.drawn, 61 + 67);
 }
 

@@ -3,6 +3,7 @@
 // scripted random source for the shuffle.
 
 #include "Harness.h"
+#include "Startup.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -59,11 +60,7 @@ protected:
     {
         h.SetScreenSize(screenWidth, screenHeight);
         app = std::make_unique<vcl::TApplication>();
-        app->Title = "Mnemox";
-        app->CreateForm(Form1);
-        app->CreateForm(shufflemessage);
-        app->CreateForm(Form3);
-        app->CreateForm(Form4);
+        StartUp();
         Form1->Visible = true;
     }
 
@@ -78,6 +75,11 @@ protected:
     std::array<std::string, 4> Sentences() const
     {
         return {Form1->Edit1->Text(), Form1->Edit2->Text(), Form1->Edit3->Text(), Form1->Edit4->Text()};
+    }
+    // Which of the rows' edit boxes are shown, row 1 first.
+    std::array<bool, 4> RowsShown() const
+    {
+        return {Form1->Edit1->Visible(), Form1->Edit2->Visible(), Form1->Edit3->Visible(), Form1->Edit4->Visible()};
     }
     std::array<std::string, 4> Hints() const
     {

@@ -11,6 +11,7 @@
 #include "Harness.h"
 #include "Monkey.h"
 #include "SentenceRules.h"
+#include "Startup.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -204,11 +205,7 @@ private:
         h_.SetScreenSize(screen.first, screen.second);
         GameState = {};
         app_ = std::make_unique<vcl::TApplication>();
-        app_->Title = "Mnemox";
-        app_->CreateForm(Form1);
-        app_->CreateForm(shufflemessage);
-        app_->CreateForm(Form3);
-        app_->CreateForm(Form4);
+        StartUp();
         Form1->Visible = true;
         model_ = Model{};
         model_.draws = shuffle_.draws;

@@ -56,34 +56,8 @@ std::ostream& operator<<(std::ostream& out, const Looks& l)
     return out << '"' << l.caption << "\" on " << std::hex << l.color << " in " << l.fontColor << std::dec;
 }
 
-// [show, hide] times of each showing of a window, from the log.
-std::vector<std::pair<long long, long long>> Showings(const harness::Harness& h, const std::string& window)
-{
-    std::vector<std::pair<long long, long long>> showings;
-    for (const auto& entry : h.LogOf(window)) {
-        if (entry.event == "show")
-            showings.emplace_back(entry.timeMs, -1);
-        else if (entry.event == "hide" && !showings.empty())
-            showings.back().second = entry.timeMs;
-    }
-    return showings;
-}
-
-std::vector<std::string> Messages(const harness::Harness& h)
-{
-    std::vector<std::string> texts;
-    for (const auto& entry : h.LogOf("message box"))
-        if (entry.event == "message")
-            texts.push_back(entry.text);
-    return texts;
-}
-
 class RecallTest : public GameTest {
 protected:
-    std::array<bool, 4> RowsShown() const
-    {
-        return {Form1->Edit1->Visible(), Form1->Edit2->Visible(), Form1->Edit3->Visible(), Form1->Edit4->Visible()};
-    }
     static std::array<bool, 4> FirstShown(int count) { return {count >= 1, count >= 2, count >= 3, count >= 4}; }
 
     bool RecallControlsShown() const
@@ -204,9 +178,9 @@ TEST_F(RecallTest, WholeGameJudgesFlashesRevealsAndScores)
     EXPECT_EQ(correct, 2);
     // Every flash is shown for one timer interval, the next one right after.
     using Spans = std::vector<std::pair<long long, long long>>;
-    EXPECT_EQ(Showings(h, "shufflemessage"), (Spans{{0, 1200}, {1200, 2400}, {2400, 3600}, {3600, 4800}, {4800, 6000}}));
-    EXPECT_EQ(Showings(h, "Form4"), (Spans{{6000, 6000}}));
-    EXPECT_TRUE(Messages(h).empty());
+    EXPECT_EQ(h.Showings("shufflemessage"), (Spans{{0, 1200}, {1200, 2400}, {2400, 3600}, {3600, 4800}, {4800, 6000}}));
+    EXPECT_EQ(h.Showings("Form4"), (Spans{{6000, 6000}}));
+    EXPECT_TRUE(h.MessageTexts().empty());
     EXPECT_EQ(random.drawn, 61); // one shuffle
     ExpectBackInSentenceEntry();
 }
@@ -317,10 +291,10 @@ TEST_F(RecallTest, InputAtTheWrongTimeChangesNothing)
         .Press(Qt::Key_K);
     h.Play();
 
-    EXPECT_EQ(Messages(h), (std::vector<std::string>{notWhilePlaying, notWhilePlaying}));
+    EXPECT_EQ(h.MessageTexts(), (std::vector<std::string>{notWhilePlaying, notWhilePlaying}));
     EXPECT_EQ(notWhilePlaying.size(), 67u);
     EXPECT_EQ(boxLines, (std::vector<std::string>{"To enter new sentences,", "Click on the yellow \"Enter four Sentences\""}));
-    EXPECT_EQ(Showings(h, "shufflemessage").size(), 5u); // the shuffle and four verdicts, no more
+    EXPECT_EQ(h.Showings("shufflemessage").size(), 5u); // the shuffle and four verdicts, no more
     ExpectBackInSentenceEntry();
 }
 

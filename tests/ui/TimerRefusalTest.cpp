@@ -14,15 +14,6 @@ using Texts = std::array<std::string, 4>;
 const Texts Typed{"one two three four five", "six seven eight nine ten", "alpha beta gamma delta epsilon",
                   "red orange yellow green blue"};
 
-std::vector<harness::LogEntry> Messages(const harness::Harness& h)
-{
-    std::vector<harness::LogEntry> messages;
-    for (const auto& entry : h.LogOf("message box"))
-        if (entry.event == "message")
-            messages.push_back(entry);
-    return messages;
-}
-
 class TimerRefusalTest : public GameTest {
 protected:
     // The error box is open: its text, caption and stop icon.
@@ -91,7 +82,7 @@ TEST_F(TimerRefusalTest, FailedGoWithoutATimerKeepsGoSelectedUntilTheReset)
         });
     h.Play();
 
-    const auto messages = Messages(h);
+    const auto messages = h.Messages();
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[0].text, "All sentences must be at least 5 words");
     EXPECT_EQ(messages[1].text, "Not enough timers available.");
@@ -151,7 +142,7 @@ TEST_F(TimerRefusalTest, FlashWithoutATimerStaysUntilThePlayerClosesIt)
         });
     h.Play();
 
-    const auto messages = Messages(h);
+    const auto messages = h.Messages();
     ASSERT_EQ(messages.size(), 2u);
     for (const auto& message : messages)
         EXPECT_EQ(message.text, "Not enough timers available.");
