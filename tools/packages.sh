@@ -3,7 +3,7 @@
 
 MNEMOX_BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev
+    qt6-base-dev libgl-dev qt6-wayland
     fonts-liberation fonts-dejavu-core
 )
 
@@ -27,11 +27,22 @@ mnemox_ensure_packages() {
     if [ ${#missing[@]} -eq 0 ]; then
         return 0
     fi
-    echo "Installing missing Debian packages: ${missing[*]}"
     local sudo=()
     if [ "$(id -u)" -ne 0 ]; then
+        # sudo may ask for a password, but only of someone at a terminal.
+        local refused=
+        if ! command -v sudo >/dev/null 2>&1; then
+            refused="sudo is not installed"
+        elif ! sudo -n true 2>/dev/null && ! { [ -t 0 ] && sudo -v 2>/dev/null; }; then
+            refused="sudo did not allow it"
+        fi
+        if [ -n "$refused" ]; then
+            echo "Missing Debian packages cannot be installed without root ($refused); as root, run: apt-get install ${missing[*]}" >&2
+            return 1
+        fi
         sudo=(sudo)
     fi
+    echo "Installing missing Debian packages: ${missing[*]}"
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
