@@ -11,7 +11,7 @@ MNEMOX_TEST_PACKAGES=(
     "${MNEMOX_BUILD_PACKAGES[@]}"
     googletest libgtest-dev libgmock-dev
     clang libclang-rt-14-dev
-    xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick python3
+    xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick python3 weston
     desktop-file-utils appstream dpkg-dev file binutils
 )
 

@@ -139,6 +139,21 @@ def colour_name(c):
 # --- the session ---------------------------------------------------------------------------------
 
 
+def install(cmake, build, work):
+    """Installs the build with `cmake --install` under work/prefix; gives the installed program."""
+    prefix = os.path.join(work, "prefix")
+    r = subprocess.run([cmake, "--install", build, "--prefix", prefix],
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    with open(os.path.join(work, "install.log"), "wb") as f:
+        f.write(r.stdout)
+    if r.returncode != 0:
+        raise Failure("cmake --install failed:\n" + r.stdout.decode(errors="replace"))
+    binary = os.path.join(prefix, "bin", "mnemox")
+    if not os.access(binary, os.X_OK):
+        raise Failure("cmake --install put no program at %s" % binary)
+    return binary
+
+
 def die_with_parent():
     """Run in each child before exec: the child gets SIGTERM when this script goes, however it goes."""
     libc = ctypes.CDLL(None, use_errno=True)
@@ -175,17 +190,7 @@ class Session:
         return r.stdout.decode(errors="replace")
 
     def install(self):
-        prefix = os.path.join(self.work, "prefix")
-        r = subprocess.run([self.args.cmake, "--install", self.args.build, "--prefix", prefix],
-                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        with open(os.path.join(self.work, "install.log"), "wb") as f:
-            f.write(r.stdout)
-        if r.returncode != 0:
-            raise Failure("cmake --install failed:\n" + r.stdout.decode(errors="replace"))
-        binary = os.path.join(prefix, "bin", "mnemox")
-        if not os.access(binary, os.X_OK):
-            raise Failure("cmake --install put no program at %s" % binary)
-        return binary
+        return install(self.args.cmake, self.args.build, self.work)
 
     def start_x(self):
         auth = os.path.join(self.work, "Xauthority")

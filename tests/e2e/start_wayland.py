@@ -1,0 +1,259 @@
+#!/usr/bin/env python3
+"""Starts the installed Mnemox in a Wayland session and looks at its main window there.
+
+    start_wayland.py --cmake CMAKE --build BUILD_DIR --work WORK_DIR
+
+The session is weston's headless backend with its pixman renderer: one 640 x 480 output, the
+desktop shell, no X server, a private runtime directory (mode 0700) under WORK_DIR. The program is
+installed with `cmake --install` into a scratch prefix and started from there with
+QT_QPA_PLATFORM=wayland and WAYLAND_DEBUG=1, so that its side of the connection is traced.
+
+It passes when
+- the traced requests give a toplevel titled "Mnemox", whose surface gets a buffer attached and
+  committed after the compositor has configured it;
+- weston's own screenshot (weston-screenshooter) shows the main window in its designed colours:
+  the blue banner at its designed size, and around it, at their designed places, the lime and
+  purple marks of rows 2 and 4, the green notice and the gray window;
+- the program, asked to end, ends by that request and by nothing else.
+
+The headless session has no seat, so nothing in it can press a key or a window's close button:
+the program is asked to end with SIGTERM, as a session that closes asks it, and must die of that
+signal (a crash, an abort or a sanitizer report would end it otherwise) with nothing on its output
+but the protocol trace. The session and the program are ended whatever happens.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+from play_game import (BANNER, BLUE, GRAY, GREEN, LIME, NOTICE, PURPLE, ROW2_MARK, ROW4_MARK, WAIT, Failure, Shot,
+                       all_of, die_with_parent, install, mostly)
+
+SOCKET = "mnemox-test"
+
+
+class Session:
+    def __init__(self, args):
+        self.args = args
+        self.work = os.path.abspath(args.work)
+        self.runtime = os.path.join(self.work, "runtime")
+        self.shots = os.path.join(self.work, "shots")
+        self.weston = None
+        self.program = None
+        self.step = "start-up"
+
+    def log(self, name):
+        return os.path.join(self.work, name)
+
+    def read(self, name):
+        try:
+            with open(self.log(name), errors="replace") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def base_env(self):
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "WAYLAND_", "XDG_", "DBUS_")) and k != "DISPLAY"}
+        env["XDG_RUNTIME_DIR"] = self.runtime
+        return env
+
+    def start_weston(self):
+        os.makedirs(self.runtime, mode=0o700)
+        os.chmod(self.runtime, 0o700)
+        # --debug offers the screenshooter protocol that weston-screenshooter needs.
+        self.weston = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--use-pixman", "--width=640", "--height=480",
+             "--shell=desktop-shell.so", "--socket=" + SOCKET, "--idle-time=0", "--no-config", "--debug",
+             "--log=" + self.log("weston.log")],
+            env=self.base_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+        socket = os.path.join(self.runtime, SOCKET)
+        deadline = time.monotonic() + WAIT
+        while not os.path.exists(socket):
+            if self.weston.poll() is not None:
+                raise Failure("weston ended at start (exit code %d):\n%s" % (self.weston.returncode,
+                                                                             self.read("weston.log")))
+            if time.monotonic() > deadline:
+                raise Failure("weston made no socket within %.0f s" % WAIT)
+            time.sleep(0.05)
+
+    def client_env(self):
+        env = self.base_env()
+        env["WAYLAND_DISPLAY"] = SOCKET
+        return env
+
+    def start_program(self, binary):
+        env = self.client_env()
+        env.update(QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="1")
+        if "ASAN_OPTIONS" in env:
+            supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "asan.supp")
+            env["ASAN_OPTIONS"] += ":suppressions=" + supp
+        with open(self.log("mnemox.log"), "wb") as out:
+            self.program = subprocess.Popen([binary], cwd=self.work, env=env, stdout=out, stderr=subprocess.STDOUT,
+                                            preexec_fn=die_with_parent)
+
+    def program_running(self):
+        if self.program.poll() is not None:
+            raise Failure("the program ended by itself (exit code %d)" % self.program.returncode)
+
+    def stop(self):
+        for proc in (self.program, self.weston):
+            if proc and proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+
+    def screenshot(self):
+        """weston's screenshot of the output, or None when it has written none."""
+        before = set(os.listdir(self.shots))
+        subprocess.run(["weston-screenshooter"], cwd=self.shots, env=self.client_env(), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=30)
+        new = sorted(set(os.listdir(self.shots)) - before)
+        if not new:
+            return None
+        path = os.path.join(self.shots, new[-1])
+        ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, timeout=30).stdout
+        return Shot(ppm)
+
+
+def toplevel_shown(trace):
+    """The reason the trace shows no buffer committed to a configured toplevel "Mnemox", or None."""
+    titled = re.findall(r'-> xdg_toplevel@(\d+)\.set_title\("Mnemox"\)', trace)
+    if not titled:
+        return 'no toplevel titled "Mnemox" yet'
+    toplevel = titled[0]
+    m = re.search(r'-> xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@%s\)' % toplevel, trace)
+    if not m:
+        return "the toplevel belongs to no xdg_surface"
+    xdg_surface = m.group(1)
+    m = re.search(r'-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@%s, wl_surface@(\d+)\)' % xdg_surface,
+                  trace)
+    if not m:
+        return "the toplevel's xdg_surface has no wl_surface"
+    surface = m.group(1)
+    configured = re.search(r'-> xdg_surface@%s\.ack_configure\(' % xdg_surface, trace)
+    if not configured:
+        return "the toplevel was never configured"
+    rest = trace[configured.end():]
+    attach = re.search(r'-> wl_surface@%s\.attach\(wl_buffer@\d+' % surface, rest)
+    if not attach or not re.search(r'-> wl_surface@%s\.commit\(\)' % surface, rest[attach.end():]):
+        return "no buffer attached and committed to the toplevel's surface after its configure"
+    return None
+
+
+def main_window_checks(shot):
+    """The reasons the screenshot does not show the main window as designed (empty when it does)."""
+    blue = [(x, y) for y in range(shot.height) for x in range(shot.width) if shot.pixel(x, y) == BLUE]
+    if not blue:
+        return ["no blue banner on the screen"]
+    left, top = min(x for x, _ in blue), min(y for _, y in blue)
+    width, height = max(x for x, _ in blue) - left + 1, max(y for _, y in blue) - top + 1
+    if (width, height) != BANNER[2:]:
+        return ["the blue on the screen spans %dx%d at %d,%d, not the banner's %dx%d" % (
+            width, height, left, top, BANNER[2], BANNER[3])]
+    # The client area's origin on the screen, from the banner's designed place.
+    ox, oy = left - BANNER[0], top - BANNER[1]
+
+    def place(rect):
+        return (rect[0] + ox, rect[1] + oy, rect[2], rect[3])
+    checks = [
+        mostly(place(BANNER), BLUE, 0.5, "the blue banner"),
+        all_of(place(ROW2_MARK), LIME, "the lime mark under the 2"),
+        all_of(place(ROW4_MARK), PURPLE, "the purple mark under the 4"),
+        mostly(place(NOTICE), GREEN, 0.5, "the green notice"),
+        all_of(place((0, 0, 10, 320)), GRAY, "the gray margin left of the rows"),
+    ]
+    return [r for r in (check(shot) for check in checks) if r]
+
+
+def run(s):
+    os.makedirs(s.shots)
+    s.step = "installing"
+    binary = install(s.args.cmake, s.args.build, s.work)
+    s.step = "starting weston"
+    s.start_weston()
+    s.step = "starting the program"
+    s.start_program(binary)
+
+    s.step = "waiting for the main window on the connection"
+    deadline = time.monotonic() + WAIT
+    while (reason := toplevel_shown(s.read("mnemox.log"))):
+        s.program_running()
+        if time.monotonic() > deadline:
+            raise Failure("after %.0f s: %s" % (WAIT, reason))
+        time.sleep(0.1)
+
+    s.step = "looking at weston's screenshot"
+    deadline = time.monotonic() + WAIT
+    while True:
+        s.program_running()
+        shot = s.screenshot()
+        reasons = main_window_checks(shot) if shot else ["weston-screenshooter wrote no picture"]
+        if not reasons:
+            break
+        if time.monotonic() > deadline:
+            raise Failure("after %.0f s the screen does not show the main window: %s" % (WAIT, "; ".join(reasons)))
+        time.sleep(0.2)
+
+    s.step = "ending the program"
+    s.program.send_signal(signal.SIGTERM)
+    try:
+        code = s.program.wait(WAIT)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program is still running %.0f s after SIGTERM" % WAIT)
+    if code != -signal.SIGTERM:
+        raise Failure("the program ended with %s, not by the SIGTERM it was sent" % (
+            "exit code %d" % code if code >= 0 else "signal %d" % -code))
+    other = [line for line in s.read("mnemox.log").splitlines() if line and not line.startswith("[")]
+    if other:
+        raise Failure("the program wrote more than its protocol trace:\n" + "\n".join(other[:40]))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--cmake", required=True)
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    s = Session(args)
+
+    def on_signal(number, _frame):
+        raise Failure("stopped by signal %d" % number)
+    signal.signal(signal.SIGTERM, on_signal)
+    signal.signal(signal.SIGINT, on_signal)
+    signal.signal(signal.SIGALRM, on_signal)
+    signal.alarm(150)  # a last resort: each wait has its own, shorter limit
+
+    try:
+        run(s)
+    except (Failure, subprocess.SubprocessError, OSError) as e:
+        signal.alarm(0)
+        s.stop()
+        print("FAILED while %s: %s" % (s.step, e))
+        print("screenshots: %s" % s.shots)
+        for name in ("weston.log", "mnemox.log"):
+            text = s.read(name)
+            if text:
+                print("--- %s (end) ---\n%s" % (name, text[-4000:]))
+        return 1
+    finally:
+        s.stop()
+    signal.alarm(0)
+    print('the main window "Mnemox" was shown on Wayland, seen on weston\'s screenshot, and ended by SIGTERM')
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
