@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Form.h"
+#include "Text.h"
 
 #include <QKeySequence>
 #include <QPushButton>
@@ -40,7 +41,7 @@ std::string TButton::GetText() const { return button_->text().toStdString(); }
 
 void TButton::SetText(std::string text)
 {
-    button_->setText(QString::fromStdString(text));
+    button_->setText(ToQString(text));
     // Access keys are handled by the form, the same way in every window; the underline stays.
     button_->setShortcut(QKeySequence());
 }

@@ -1,5 +1,7 @@
 #include "Edit.h"
 
+#include "Text.h"
+
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -35,14 +37,17 @@ void RemoveBefore(QString& text, int& end, int excess)
     end = start;
 }
 
-// Keeps the text within the limit: what goes over it is cut from the text just inserted,
-// which ends at the cursor, a whole character at a time.
+// Keeps half characters out of the box: an unpaired surrogate, however it comes (typed,
+// pasted, dropped, committed by an input method), is dropped. Keeps the text within the limit:
+// what goes over it is cut from the text just inserted, which ends at the cursor, a whole
+// character at a time.
 class LengthLimit : public QValidator {
 public:
     LengthLimit(const TEdit* edit, QObject* parent) : QValidator(parent), edit_(edit) {}
 
     State validate(QString& input, int& pos) const override
     {
+        input = WithoutLoneSurrogates(input, &pos);
         const int limit = edit_->MaxLength;
         if (limit <= 0)
             return Acceptable;
@@ -108,7 +113,7 @@ std::string TEdit::GetText() const { return edit_->text().toStdString(); }
 
 void TEdit::SetText(std::string text)
 {
-    QString value = QString::fromStdString(text);
+    QString value = ToQString(text);
     if (maxLength_ > 0 && CodePointCount(value) > maxLength_) {
         int end = static_cast<int>(value.size());
         RemoveBefore(value, end, CodePointCount(value) - maxLength_);

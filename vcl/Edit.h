@@ -1,7 +1,8 @@
 #pragma once
-// TEdit: a one-line edit box. Text is UTF-8; MaxLength counts characters (code points) and never
-// cuts one in half, whether the text is typed, pasted, committed by an input method or set by
-// the program.
+// TEdit: a one-line edit box. Text is UTF-8 and comes out as it went in, a leading U+FEFF
+// included; the box never holds half of a surrogate pair. MaxLength counts characters (code
+// points) and never cuts one in half, whether the text is typed, pasted, dropped, committed by
+// an input method or set by the program.
 
 #include "Controls.h"
 

@@ -1,5 +1,7 @@
 #include "Label.h"
 
+#include "Text.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 
@@ -32,7 +34,7 @@ std::string TLabel::GetText() const { return label_->text().toStdString(); }
 
 void TLabel::SetText(std::string text)
 {
-    label_->setText(QString::fromStdString(text));
+    label_->setText(ToQString(text));
     AdjustSize();
 }
 

@@ -1,10 +1,13 @@
 #include "Harness.h"
 
+#include "Text.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTest>
@@ -46,6 +49,22 @@ std::string Printable(const std::string& text)
         } else {
             char buffer[8];
             std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
+            out += buffer;
+        }
+    }
+    return out;
+}
+
+std::string Printable(const QString& text)
+{
+    std::string out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u < 0x7F && u != '\\') {
+            out += static_cast<char>(u);
+        } else {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04X", static_cast<unsigned>(u));
             out += buffer;
         }
     }
@@ -122,16 +141,18 @@ Harness& Harness::Click(const vcl::TControl* control)
     });
 }
 
-Harness& Harness::Type(const std::string& utf8)
+Harness& Harness::Type(const std::string& utf8) { return TypeText(vcl::ToQString(utf8)); }
+Harness& Harness::Type(const std::u16string& utf16) { return TypeText(vcl::ToQString(utf16)); }
+
+Harness& Harness::TypeText(const QString& text)
 {
-    return Add("type \"" + Printable(utf8) + "\"", [this, utf8] {
+    return Add("type \"" + Printable(text) + "\"", [this, text] {
         QWindow* handle = HandleOf(InputWindow());
         if (!handle)
             return Fail("no window to type into");
-        const QString text = QString::fromStdString(utf8);
         for (qsizetype i = 0; i < text.size(); ++i) {
             QString character(text.at(i));
-            if (text.at(i).isHighSurrogate() && i + 1 < text.size())
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
                 character += text.at(++i);
             const ushort u = character.at(0).unicode();
             Qt::Key code = Qt::Key_unknown;
@@ -145,14 +166,17 @@ Harness& Harness::Type(const std::string& utf8)
     });
 }
 
-Harness& Harness::Commit(const std::string& utf8)
+Harness& Harness::Commit(const std::string& utf8) { return CommitText(vcl::ToQString(utf8)); }
+Harness& Harness::Commit(const std::u16string& utf16) { return CommitText(vcl::ToQString(utf16)); }
+
+Harness& Harness::CommitText(const QString& text)
 {
-    return Add("commit \"" + Printable(utf8) + "\"", [this, utf8] {
+    return Add("commit \"" + Printable(text) + "\"", [this, text] {
         QWidget* focus = InputWindow() ? InputWindow()->focusWidget() : nullptr;
         if (!focus)
             return Fail("no focused control for the input method");
         QInputMethodEvent event(QString(), {});
-        event.setCommitString(QString::fromStdString(utf8));
+        event.setCommitString(text);
         QCoreApplication::sendEvent(focus, &event);
     });
 }
@@ -163,19 +187,41 @@ Harness& Harness::Compose(const std::string& utf8)
         QWidget* focus = InputWindow() ? InputWindow()->focusWidget() : nullptr;
         if (!focus)
             return Fail("no focused control for the input method");
-        QInputMethodEvent event(QString::fromStdString(utf8), {});
+        QInputMethodEvent event(vcl::ToQString(utf8), {});
         QCoreApplication::sendEvent(focus, &event);
     });
 }
 
-Harness& Harness::Paste(const std::string& utf8)
+Harness& Harness::Paste(const std::string& utf8) { return PasteText(vcl::ToQString(utf8)); }
+Harness& Harness::Paste(const std::u16string& utf16) { return PasteText(vcl::ToQString(utf16)); }
+
+Harness& Harness::PasteText(const QString& text)
 {
-    return Add("paste \"" + Printable(utf8) + "\"", [this, utf8] {
+    return Add("paste \"" + Printable(text) + "\"", [this, text] {
         QWindow* handle = HandleOf(InputWindow());
         if (!handle)
             return Fail("no window to paste into");
-        QGuiApplication::clipboard()->setText(QString::fromStdString(utf8));
+        QGuiApplication::clipboard()->setText(text);
         QTest::keyClick(handle, Qt::Key_V, Qt::ControlModifier);
+    });
+}
+
+Harness& Harness::Drop(const vcl::TControl* control, const std::u16string& utf16)
+{
+    if (!nextForm_)
+        nextForm_ = control->ParentForm();
+    const QString text = vcl::ToQString(utf16);
+    return Add("drop \"" + Printable(text) + "\" on " + control->Name(), [this, control, text] {
+        QWidget* widget = control->Widget();
+        if (!widget->isVisible())
+            return Fail("cannot drop on " + control->Name() + ": it is not shown");
+        QMimeData data;
+        data.setText(text);
+        const QPointF at = widget->rect().center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &drop);
     });
 }
 

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+class QString;
 class QWidget;
 
 namespace harness {
@@ -44,13 +45,19 @@ public:
     Harness& Now();
 
     Harness& Click(const vcl::TControl* control);
-    // Key presses carrying the text, one character at a time (any UTF-8).
+    // The texts are UTF-8, or UTF-16 for what UTF-8 cannot carry (an unpaired surrogate).
+    // Key presses carrying the text, one character at a time.
     Harness& Type(const std::string& utf8);
+    Harness& Type(const std::u16string& utf16);
     // An input method's commit of the text, as one event.
     Harness& Commit(const std::string& utf8);
+    Harness& Commit(const std::u16string& utf16);
     // An input method composing the text without committing it.
     Harness& Compose(const std::string& utf8);
     Harness& Paste(const std::string& utf8);
+    Harness& Paste(const std::u16string& utf16);
+    // Text dragged from another program and dropped on the control, at its centre.
+    Harness& Drop(const vcl::TControl* control, const std::u16string& utf16);
     Harness& Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // The system menu's Close (title bar button) of the step's window.
     Harness& CloseWindow();
@@ -106,6 +113,9 @@ private:
     };
 
     Harness& Add(std::string description, std::function<void()> action);
+    Harness& TypeText(const QString& text);
+    Harness& CommitText(const QString& text);
+    Harness& PasteText(const QString& text);
     bool ProcessPending();
     bool Busy();
     bool Advance();
@@ -134,5 +144,7 @@ private:
 
 // Escapes a UTF-8 text for failure messages.
 std::string Printable(const std::string& text);
+// Escapes a UTF-16 text for failure messages: \uXXXX for everything outside printable ASCII.
+std::string Printable(const QString& text);
 
 } // namespace harness

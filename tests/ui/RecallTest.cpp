@@ -3,7 +3,9 @@
 // window does with input that comes at the wrong time.
 
 #include "GameFixture.h"
+#include "Text.h"
 
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -220,6 +222,55 @@ TEST_F(RecallTest, AccentedLettersMustAgreeExactly)
     h.In(Form4).Do("score", [&] { EXPECT_EQ(Form4->Label1->Caption(), "75% correct"); }).In(Form4).Press(Qt::Key_Space);
     h.Play();
     EXPECT_EQ(verdicts, (std::vector<std::string>{"Correct", "No", "Correct", "Correct"}));
+}
+
+// "Go" moves the sentences as the boxes hold them: a leading U+FEFF (which pasted text brings),
+// invisible and unusual characters, a NUL, all stay where they are in their sentence; pasted
+// halves of surrogate pairs never got into a box. The player who pastes a sentence back gets
+// "Correct".
+TEST_F(RecallTest, GoNeverChangesASentence)
+{
+    const std::array<std::u16string, 4> pasted{
+        u"\uFEFFThe cat sat on the mat",
+        u"\uFEFF\uFEFFJack\u00A0and Jill\tgo up\u200B the hill\u2028",
+        u"\U0001F600 An apple a day keeps the doctor away \uFFFE\U0010FFFF",
+        std::u16string(u"Early to bed,\0 early to rise\xD800", 29),
+    };
+    const std::array<std::u16string, 4> held{pasted[0], pasted[1], pasted[2],
+                                             std::u16string(u"Early to bed,\0 early to rise", 28)};
+    // The texts as the boxes hold them, escaped for failure messages.
+    const auto boxes = [] {
+        const vcl::TEdit* const edits[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4};
+        std::array<std::string, 4> texts;
+        for (std::size_t row = 0; row < 4; ++row)
+            texts[row] = harness::Printable(static_cast<const QLineEdit*>(edits[row]->Widget())->text());
+        return texts;
+    };
+    const auto escaped = [](const std::array<std::u16string, 4>& texts) {
+        std::array<std::string, 4> out;
+        for (std::size_t row = 0; row < 4; ++row)
+            out[row] = harness::Printable(vcl::ToQString(texts[row]));
+        return out;
+    };
+    random.draws = RotationDraws();
+    std::vector<std::string> verdicts;
+
+    vcl::TButton* const buttons[] = {Form1->Button1, Form1->Button2, Form1->Button3, Form1->Button4};
+    for (std::size_t row = 0; row < 4; ++row)
+        h.Click(buttons[row]).Paste(pasted[row]);
+    h.Click(Form1->Button4).Do("as pasted", [&] { EXPECT_EQ(boxes(), escaped(held)); });
+    h.Click(Form1->RadioButton2).In(Form1).Do("after the shuffle", [&] {
+        EXPECT_EQ(boxes(), escaped({held[1], held[2], held[3], held[0]}));
+    });
+    for (std::size_t number = 1; number <= 4; ++number) {
+        h.Paste(pasted[number % 4]).Press(Qt::Key_Return).In(shufflemessage).Do("verdict", [&] {
+            verdicts.push_back(shufflemessage->Label1->Caption());
+        });
+    }
+    h.In(Form4).Press(Qt::Key_Space);
+    h.Play();
+    EXPECT_EQ(verdicts, (std::vector<std::string>{"Correct", "Correct", "Correct", "Correct"}));
+    EXPECT_TRUE(h.MessageTexts().empty());
 }
 
 // The Click Me buttons only give their message during recall; "Enter Match" outside a game, or

@@ -1,6 +1,10 @@
-// Text input: UTF-8 in and out, MaxLength in characters on every input path, selection.
+// Text input: UTF-8 in and out, every character kept as given, no half surrogate pair in a
+// box, MaxLength in characters on every input path, selection.
 
 #include "LayerFixture.h"
+#include "Text.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -55,6 +59,86 @@ INSTANTIATE_TEST_SUITE_P(
                   "e\xCC\x81" "e\xCC\x81" "e\xCC\x81" "e\xCC\x81" "e\xCC\x81"},
         InputCase{"set_by_program", "", "😀😀😀😀😀😀😀😀😀😀😀", "😀😀😀😀😀😀😀😀😀😀"}),
     [](const ::testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
+
+// Every way a text can come into a box, with what UTF-8 cannot carry: unpaired surrogates.
+struct WideCase {
+    const char* name;
+    std::u16string before; // text already in the box (MaxLength 10), the cursor at its end
+    std::u16string input;
+    std::u16string expected; // what the box holds afterwards
+};
+
+void PrintTo(const WideCase& c, std::ostream* out) { *out << c.name; }
+
+class KeepsWhatIsGivenTest : public LayerTest, public ::testing::WithParamInterface<WideCase> {
+protected:
+    QString Held() const { return static_cast<QLineEdit*>(form->Edit1->Widget())->text(); }
+};
+
+TEST_P(KeepsWhatIsGivenTest, KeepsEveryCharacterAndDropsOnlyHalfPairs)
+{
+    const WideCase& c = GetParam();
+    const std::string path = c.name;
+    form->Edit1->Text = vcl::ToQString(c.before).toStdString();
+    h.Click(form->Edit1).Press(Qt::Key_End);
+    if (path.rfind("type", 0) == 0)
+        h.Type(c.input);
+    else if (path.rfind("paste", 0) == 0)
+        h.Paste(c.input);
+    else if (path.rfind("commit", 0) == 0)
+        h.Commit(c.input);
+    else
+        h.Drop(form->Edit1, c.input);
+    h.Play();
+    const QString held = Held();
+    EXPECT_EQ(harness::Printable(held), harness::Printable(vcl::ToQString(c.expected)));
+    // What the program reads is what the box holds, and written back it stays so.
+    const std::string text = form->Edit1->Text;
+    form->Edit1->Text = text;
+    EXPECT_EQ(harness::Printable(Held()), harness::Printable(held));
+    EXPECT_EQ(form->Edit1->Text(), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InputPaths, KeepsWhatIsGivenTest,
+    ::testing::Values(
+        WideCase{"paste_leading_bom", u"", u"\uFEFFhello", u"\uFEFFhello"},
+        WideCase{"paste_unusual_characters", u"", u"\uFEFF\t\u200B\u2028\uFFFE\U0010FFFF\u00A0",
+                 u"\uFEFF\t\u200B\u2028\uFFFE\U0010FFFF\u00A0"},
+        WideCase{"paste_line_breaks_and_nul", u"a", u"\r\n\u0000b", u"a\r\n\u0000b"},
+        WideCase{"paste_lone_high_at_the_limit", u"123456789", u"\xD83Dxy", u"123456789x"},
+        WideCase{"paste_pair_in_reverse", u"", u"a\xDE00\xD83D" u"b", u"ab"},
+        WideCase{"paste_keeps_pairs_around_lone_halves", u"", u"\U0001F600\xDC00\U0001F600", u"\U0001F600\U0001F600"},
+        WideCase{"commit_lone_high", u"ab", u"c\xD800", u"abc"},
+        WideCase{"commit_lone_low_first", u"", u"\xDFFF" u"abc", u"abc"},
+        WideCase{"commit_bom_into_a_text", u"ab", u"\uFEFF", u"ab\uFEFF"},
+        WideCase{"type_lone_halves_one_by_one", u"x", u"\xD83D" u"a" u"\xDE00", u"xa"},
+        WideCase{"type_bom_into_empty", u"", u"\uFEFFok", u"\uFEFFok"},
+        WideCase{"drop_lone_low", u"ab", u"c\xDC00" u"d", u"abcd"},
+        WideCase{"drop_over_the_limit", u"12345678", u"\uFEFF\U0001F600z", u"12345678\uFEFF\U0001F600"}),
+    [](const ::testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
+
+// Texts the program sets come back byte for byte.
+TEST_F(LayerTest, ProgramTextsComeBackExactly)
+{
+    form->Edit2->MaxLength = 0;
+    const std::string texts[] = {
+        "\xEF\xBB\xBF",                       // U+FEFF alone
+        "\xEF\xBB\xBF\xEF\xBB\xBF" "two marks", // two of them
+        "\xEF\xBB\xBF" "The cat sat on the mat",
+        "mid\xEF\xBB\xBFtext\xEF\xBB\xBF",
+        std::string("nul\0inside", 10),
+        "\xF4\x8F\xBF\xBF \xEF\xBF\xBE \xEF\xBF\xBF \xEF\xB7\x90", // U+10FFFF, U+FFFE, U+FFFF, U+FDD0
+    };
+    for (const std::string& text : texts) {
+        form->Edit2->Text = text;
+        form->Button1->Caption = text;
+        form->Label1->Caption = text;
+        EXPECT_EQ(harness::Printable(form->Edit2->Text()), harness::Printable(text));
+        EXPECT_EQ(harness::Printable(form->Button1->Caption()), harness::Printable(text));
+        EXPECT_EQ(harness::Printable(form->Label1->Caption()), harness::Printable(text));
+    }
+}
 
 TEST_F(LayerTest, WholeTextSelectedOnKeyboardAndProgramFocusNotOnClick)
 {

@@ -1,0 +1,17 @@
+#pragma once
+// Texts cross into Qt (UTF-16) unchanged: a leading U+FEFF is a character like any other, not
+// a byte-order mark to be dropped (as QString::fromUtf8 and QString::fromUtf16 would).
+
+#include <string>
+
+class QString;
+
+namespace vcl {
+
+QString ToQString(const std::string& utf8);
+QString ToQString(const std::u16string& utf16);
+
+// The text without its unpaired surrogates; `pos` (a place in the text) moves with it.
+QString WithoutLoneSurrogates(const QString& text, int* pos = nullptr);
+
+} // namespace vcl
