@@ -13,6 +13,7 @@ MNEMOX_TEST_PACKAGES=(
     clang libclang-rt-14-dev
     xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick python3 weston
     desktop-file-utils appstream dpkg-dev file binutils
+    dbus-daemon dbus-bin dbus-x11
 )
 
 # Installs whatever of the given packages is missing, through sudo when not root.

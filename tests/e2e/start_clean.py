@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""Starts the installed Mnemox in surroundings a desktop does not always give, and ends it.
+
+    start_clean.py --cmake CMAKE --build BUILD_DIR --work WORK_DIR
+
+Each start is on one Xvfb server (no window manager), with a fresh, empty home directory and a
+fresh, empty runtime directory of its own:
+- with standard error closed, and with standard input, output and error all closed: the program
+  must still map its main window (a closed standard stream would otherwise be taken by the X
+  connection, and the first warning written into it);
+- with no session bus at all: the program must not start one (dbus-launch would write under
+  $HOME/.dbus and leave a bus daemon running);
+- with a session bus, named in DBUS_SESSION_BUS_ADDRESS, and with one at $XDG_RUNTIME_DIR/bus:
+  the program must connect to it (the accessibility bridge talks to screen readers through it).
+
+Each time the main window must be mapped, Alt+F4 must end the program with exit code 0, nothing
+may have been written under the home or runtime directory, and no process may be left that the
+program started (found by the home directory in its environment).
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+from play_game import WAIT, Failure, Session, die_with_parent, install
+
+
+def files_under(directory):
+    return sorted(os.path.relpath(os.path.join(root, name), directory)
+                  for root, dirs, files in os.walk(directory) for name in dirs + files)
+
+
+def processes_with(variable):
+    """The processes (pid, command) whose environment holds variable (b"NAME=value")."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                if variable in f.read().split(b"\0"):
+                    with open("/proc/%s/cmdline" % pid, "rb") as c:
+                        found.append((int(pid), c.read().replace(b"\0", b" ").decode(errors="replace").strip()))
+        except OSError:
+            pass
+    return found
+
+
+class Start:
+    """One start of the program with its own home and runtime directories."""
+
+    def __init__(self, session, binary, name, streams=""):
+        self.session = session
+        self.binary = binary
+        self.name = name
+        self.streams = streams  # shell redirections, e.g. "2>&-"
+        self.dir = os.path.join(session.work, name)
+        self.home = os.path.join(self.dir, "home")
+        self.runtime = os.path.join(self.dir, "runtime")
+        for d in (self.home, self.runtime):
+            os.makedirs(d, mode=0o700)
+        self.env = dict(session.env, HOME=self.home, XDG_RUNTIME_DIR=self.runtime)
+        self.bus = None
+        self.bus_files = set()  # what the private bus itself keeps in the runtime directory
+        self.program = None
+
+    def start_bus(self, in_runtime_dir):
+        """A private session bus, at $XDG_RUNTIME_DIR/bus or named in DBUS_SESSION_BUS_ADDRESS."""
+        bus_dir = os.path.join(self.dir, "bus")
+        os.makedirs(bus_dir)
+        path = os.path.join(self.runtime if in_runtime_dir else bus_dir, "bus")
+        address = "unix:path=" + path
+        config = os.path.join(bus_dir, "session.conf")
+        with open(config, "w") as f:
+            f.write('<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"'
+                    ' "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">\n'
+                    "<busconfig><type>session</type><listen>%s</listen>"
+                    '<policy context="default"><allow send_destination="*" eavesdrop="true"/>'
+                    '<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>\n' % address)
+        self.bus = subprocess.Popen(["dbus-daemon", "--nofork", "--config-file=" + config],
+                                    env=dict(self.env, HOME=bus_dir), stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+        self.session.wait_for("the private bus", lambda: os.path.exists(path))
+        if not in_runtime_dir:
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        self.bus_address = address
+        if in_runtime_dir:
+            self.bus_files = {os.path.relpath(path, self.runtime)}
+
+    def bus_peers(self):
+        """The process ids of the private bus's clients."""
+        def call(*args):
+            return subprocess.run(["dbus-send", "--bus=" + self.bus_address, "--print-reply",
+                                   "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus"] + list(args),
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30).stdout.decode()
+        pids = set()
+        for name in re.findall(r'string "(:[0-9.]+)"', call("org.freedesktop.DBus.ListNames")):
+            m = re.search(r"uint32 (\d+)", call("org.freedesktop.DBus.GetConnectionUnixProcessID", "string:" + name))
+            if m:
+                pids.add(int(m.group(1)))
+        return pids
+
+    def run(self, expect_on_bus=False):
+        s = self.session
+        s.step = self.name
+        log = open(os.path.join(self.dir, "mnemox.log"), "wb")
+        # The shell closes the streams, then becomes the program.
+        self.program = subprocess.Popen(["/bin/sh", "-c", 'exec "$0" ' + self.streams, self.binary],
+                                        cwd=self.dir, env=self.env, stdout=log, stderr=subprocess.STDOUT,
+                                        preexec_fn=die_with_parent)
+        s.program = self.program
+        s.wait_for('the main window "Mnemox"', lambda: s.window_named("Mnemox") or (
+            "the program ended with exit code %d" % self.program.returncode if self.program.poll() is not None
+            else None))
+        if expect_on_bus:
+            s.wait_for("the program on the private session bus", lambda: self.program.pid in self.bus_peers())
+        # With no window manager the key goes to the window under the pointer, once it is ready.
+        s.run("xdotool", "mousemove", "300", "200")
+        deadline = time.monotonic() + WAIT
+        while self.program.poll() is None:
+            if time.monotonic() > deadline:
+                raise Failure("the program is still running %.0f s after Alt+F4" % WAIT)
+            s.key("alt+F4")
+            try:
+                self.program.wait(2)
+            except subprocess.TimeoutExpired:
+                pass
+        if self.program.returncode != 0:
+            raise Failure("the program ended with exit code %d" % self.program.returncode)
+        written = files_under(self.home) + [f for f in files_under(self.runtime) if f not in self.bus_files]
+        if written:
+            raise Failure("the program wrote %s" % ", ".join(written))
+        # A bus daemon it had launched would outlive it; give one a moment to show up.
+        time.sleep(0.5)
+        left = [p for p in processes_with(("HOME=" + self.home).encode()) if p[0] != (self.bus.pid if self.bus else 0)]
+        if left:
+            raise Failure("processes left running: %s" % "; ".join("%d %s" % p for p in left))
+        print("%s: window mapped, closed with exit code 0, no file written, no process left" % self.name)
+
+    def stop(self):
+        for proc in (self.program, self.bus):
+            if proc and proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        for pid, _ in processes_with(("HOME=" + self.home).encode()):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--cmake", required=True)
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+    args.screen = (640, 480)
+
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    s = Session(args)
+
+    def on_signal(number, _frame):
+        raise Failure("stopped by signal %d" % number)
+    signal.signal(signal.SIGTERM, on_signal)
+    signal.signal(signal.SIGALRM, on_signal)
+    signal.alarm(200)
+
+    starts = []
+    try:
+        binary = install(args.cmake, args.build, s.work)
+        s.start_x()
+        s.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        # Qt's debug messages on, so that the starts with closed streams surely write to standard
+        # error: the first write would go into the X connection if that had taken its place.
+        for name, streams, messages in (("stderr_closed", "2>&-", True), ("all_streams_closed", "0<&- 1>&- 2>&-", True),
+                                        ("no_session_bus", "", False)):
+            starts.append(Start(s, binary, name, streams))
+            if messages:
+                starts[-1].env["QT_LOGGING_RULES"] = "*.debug=true"
+            starts[-1].run()
+        for name, in_runtime_dir in (("bus_in_address", False), ("bus_in_runtime_dir", True)):
+            starts.append(Start(s, binary, name))
+            starts[-1].start_bus(in_runtime_dir)
+            starts[-1].run(expect_on_bus=True)
+    except (Failure, subprocess.SubprocessError, OSError) as e:
+        print("FAILED while %s: %s" % (s.step, e))
+        for start in starts:
+            try:
+                with open(os.path.join(start.dir, "mnemox.log"), errors="replace") as f:
+                    print("%s output:\n%s" % (start.name, f.read()[-3000:]))
+            except OSError:
+                pass
+        return 1
+    finally:
+        signal.alarm(0)
+        for start in starts:
+            start.stop()
+        s.stop()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
