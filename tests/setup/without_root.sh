@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The set-up commands as a user who is not root, on a machine that lacks packages: with sudo
 # missing or refusing they stop with one plain line naming the command for root; with sudo
-# allowed they install through it; with no graphical session play.sh stops before anything else.
+# allowed they install through it; with no graphical session play.sh stops before anything else,
+# and with one it builds the program alone.
 #
 #   without_root.sh SOURCE_DIR WORK_DIR
 #
@@ -99,8 +100,37 @@ expected="Mnemox needs a graphical session: neither DISPLAY (X11) nor WAYLAND_DI
 $out"
 [ -e "$work/nodisplay/calls" ] && fail "no display: went on to run $(cat "$work/nodisplay/calls")"
 
+# Everything installed and a display there: play.sh configures without the tests, builds the
+# program's target alone and starts the program it built. It runs from a copy of tools/ whose
+# build folder holds a stand-in for the program.
+dir=$(make_path build none)
+printf '#!/bin/sh\necho "dpkg-query $*" >>"%s"\necho "install ok installed"\n' "$work/build/calls" >"$dir/dpkg-query"
+ln -sf "$(command -v grep)" "$dir/grep"
+printf '#!/bin/sh\necho "cmake $*" >>"%s"\n' "$work/build/calls" >"$dir/cmake"
+chmod +x "$dir/cmake"
+tree=$work/build/tree
+mkdir -p "$tree/tools" "$tree/build/release/ui"
+cp "$source_dir/tools/play.sh" "$source_dir/tools/packages.sh" "$tree/tools/"
+printf '#!/bin/sh\necho "the program $*" >>"%s"\n' "$work/build/calls" >"$tree/build/release/ui/mnemox"
+chmod +x "$tree/build/release/ui/mnemox"
+out=$(PATH=$dir DISPLAY=:99 "$tree/tools/play.sh" </dev/null 2>&1)
+code=$?
+[ "$code" -eq 0 ] || fail "build: exit code $code; output: $out"
+steps=$(grep -v '^dpkg-query' "$work/build/calls")
+expected="cmake --preset release -DMNEMOX_BUILD_TESTS=OFF
+cmake --build --preset release --target mnemox
+the program "
+[ "$steps" = "$expected" ] || fail "build: play.sh ran
+---
+$steps
+---
+expected
+---
+$expected
+---"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"
     exit 1
 fi
-echo "the set-up scripts stop plainly without root, install through sudo when it allows, and refuse without a display"
+echo "the set-up scripts stop plainly without root, install through sudo when it allows; play.sh refuses without a display and builds the program alone"
