@@ -65,6 +65,7 @@ public:
         }
         real_.WindowHidden(window);
     }
+    void WindowOnScreen(QWidget* window) override { real_.WindowOnScreen(window); }
     void MessageShown(const std::string& caption, const std::string& text) override { real_.MessageShown(caption, text); }
 
     std::vector<double> durations, toStart, countdown, toHide;

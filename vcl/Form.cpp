@@ -32,6 +32,11 @@ protected:
         }
         return QWidget::event(event);
     }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QWidget::paintEvent(event);
+        form->Painted();
+    }
     void closeEvent(QCloseEvent* event) override
     {
         // The system menu's Close (title bar button, Alt+F4): the form decides.
@@ -106,7 +111,7 @@ void TForm::SetVisible(bool visible)
         window_->raise();
         window_->activateWindow();
         activatePending_ = true;
-        QCoreApplication::postEvent(window_, new QEvent(ActivateEvent));
+        activationPosted_ = false;
         Platform().WindowShown(window_);
     } else {
         activatePending_ = false;
@@ -114,11 +119,22 @@ void TForm::SetVisible(bool visible)
     }
 }
 
+// The window has appeared once its first paint is done: the activation follows on the next
+// turn of the event loop, once that paint has gone to the display.
+void TForm::Painted()
+{
+    if (!activatePending_ || activationPosted_)
+        return;
+    activationPosted_ = true;
+    QCoreApplication::postEvent(window_, new QEvent(ActivateEvent));
+}
+
 void TForm::Activated()
 {
     if (!activatePending_ || !GetVisible())
         return;
     activatePending_ = false;
+    Platform().WindowOnScreen(window_);
     if (OnActivate)
         Application->Dispatch([this] { OnActivate(this); });
     if (GetVisible() && !ActiveControl())

@@ -70,6 +70,7 @@ protected:
 
 private:
     friend class FormWindow;
+    void Painted();
     void Activated();
     void Announce();
 
@@ -79,6 +80,7 @@ private:
     TModalResult modalResult_ = mrNone;
     bool modal_ = false;
     bool activatePending_ = false;
+    bool activationPosted_ = false;
 };
 
 } // namespace vcl

@@ -6,10 +6,15 @@
 #include <QScreen>
 #include <QSocketNotifier>
 
+#ifdef MNEMOX_WITH_XCB
+#include <xcb/xcb.h>
+#endif
+
 #include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <unordered_map>
 
@@ -89,6 +94,38 @@ void QtPlatform::WaitForEvents()
 {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace {
+
+#ifdef MNEMOX_WITH_XCB
+// The connection to the X server, when the program runs on one.
+xcb_connection_t* XConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+#endif
+
+} // namespace
+
+// A round trip to the X server: once it answers, it has carried out every request sent before,
+// the window's paint among them.
+void QtPlatform::WindowOnScreen(QWidget* /*window*/)
+{
+#ifdef MNEMOX_WITH_XCB
+    if (xcb_connection_t* connection = XConnection())
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+#endif
+}
+
+// A hidden window leaves the screen now, not at the event loop's next turn.
+void QtPlatform::WindowHidden(QWidget* /*window*/)
+{
+#ifdef MNEMOX_WITH_XCB
+    if (xcb_connection_t* connection = XConnection())
+        xcb_flush(connection);
+#endif
 }
 
 int QtPlatform::ScreenWidth() const

@@ -28,6 +28,8 @@ public:
     // Notifications of what the player sees.
     virtual void WindowShown(QWidget* /*window*/) {}
     virtual void WindowHidden(QWidget* /*window*/) {}
+    // Returns once what has been painted in the window is on the display.
+    virtual void WindowOnScreen(QWidget* /*window*/) {}
     virtual void MessageShown(const std::string& /*caption*/, const std::string& /*text*/) {}
 };
 
@@ -41,6 +43,8 @@ public:
     void WaitForEvents() override;
     int ScreenWidth() const override;
     int ScreenHeight() const override;
+    void WindowOnScreen(QWidget* window) override;
+    void WindowHidden(QWidget* window) override;
 
 private:
     class TimerHost;

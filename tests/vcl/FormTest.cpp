@@ -2,7 +2,29 @@
 
 #include "LayerFixture.h"
 
+#include <QEvent>
 #include <QWidget>
+
+namespace {
+
+// Notes the first paint of a window after each "show" in the list.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(std::vector<std::string>& order) : order_(order) {}
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !order_.empty() && order_.back() == "show")
+            order_.push_back("painted");
+        return false;
+    }
+
+private:
+    std::vector<std::string>& order_;
+};
+
+} // namespace
 
 TEST_F(LayerTest, OuterPlaceAndSizeMapThroughTheClassicFrame)
 {
@@ -47,6 +69,31 @@ TEST_F(LayerTest, ShowModalRunsUntilModalResultAndGivesTheActivationBack)
     EXPECT_EQ(app->InputWindow(), form->Widget());
     EXPECT_TRUE(form->Button1->Focused());
     EXPECT_THROW(form->ShowModal(), vcl::EInvalidOperation); // already visible
+}
+
+// A dialog counts as appeared once its window has been painted: each showing activates it once,
+// after that paint, also when the dialog has been shown and painted before.
+TEST_F(LayerTest, AModalFormActivatesOnceEachShowingAfterItsFirstPaint)
+{
+    std::vector<std::string> order;
+    FirstPaint spy(order);
+    dialog->Widget()->installEventFilter(&spy);
+    dialog->OnActivate = [&](vcl::TObject*) {
+        order.push_back("activated");
+        dialog->Widget()->repaint(); // a later paint activates nothing
+    };
+    form->Button1->OnClick = [&](vcl::TObject*) {
+        order.push_back("show");
+        dialog->ShowModal();
+        order.push_back("closed");
+    };
+    for (int showing = 0; showing < 2; ++showing)
+        h.Click(form->Button1).In(dialog).Press(Qt::Key_X, Qt::AltModifier);
+    h.Play();
+    const std::vector<std::string> once{"show", "painted", "activated", "closed"};
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(order, twice);
 }
 
 TEST_F(LayerTest, ModalShowingsNest)
