@@ -6,6 +6,7 @@
 #include "FontMap.h"
 #include "Memo.h"
 #include "Platform.h"
+#include "RadioButton.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -56,12 +57,13 @@ int TScreen::GetWidth() const { return Platform().ScreenWidth(); }
 int TScreen::GetHeight() const { return Platform().ScreenHeight(); }
 
 // The keyboard of every form: Tab and Shift+Tab over the tab stops, Enter for the focused or
-// the default button, access keys, and Alt+F4 for the system menu's Close.
+// the default button, the arrow keys among radio buttons, access keys, and Alt+F4 for the
+// system menu's Close.
 class KeyboardFilter : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress)
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget)
@@ -71,27 +73,43 @@ protected:
         if (focus ? widget != focus : !widget->isWindow())
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        if (SwallowedRepeat(*key))
+            return true;
+        if (event->type() != QEvent::KeyPress)
+            return false;
         if (TForm* form = TForm::FromWindow(widget->window()))
             return FormKey(*form, *key);
         return OtherWindowKey(*widget->window(), *key);
     }
 
 private:
-    static bool FormKey(TForm& form, const QKeyEvent& key)
+    // A key that clicked a button through its access key is used up: its auto-repeats and its
+    // release go nowhere, whichever window has the focus by then.
+    bool SwallowedRepeat(const QKeyEvent& key)
+    {
+        if (usedKey_ == 0 || key.key() != usedKey_)
+            return false;
+        if (key.type() == QEvent::KeyRelease && !key.isAutoRepeat())
+            usedKey_ = 0;
+        return key.type() == QEvent::KeyRelease || key.isAutoRepeat();
+    }
+
+    bool FormKey(TForm& form, const QKeyEvent& key)
     {
         const Qt::KeyboardModifiers mods =
             key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        const bool plain = !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         TWinControl* active = form.ActiveControl();
         switch (key.key()) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
-            if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            if (!plain)
                 return false;
             form.SelectNext(active, key.key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter: {
-            if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            if (!plain)
                 return false;
             if (auto* edit = dynamic_cast<TEdit*>(active); edit && edit->Composing())
                 return false; // confirms the input method's text
@@ -104,6 +122,17 @@ private:
                 Application->Dispatch([button] { button->Click(); });
             return true;
         }
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            auto* radio = dynamic_cast<TRadioButton*>(active);
+            if (!radio || !plain)
+                return false;
+            const bool forward = key.key() == Qt::Key_Down || key.key() == Qt::Key_Right;
+            Application->Dispatch([radio, forward] { radio->SelectNeighbour(forward); });
+            return true;
+        }
         case Qt::Key_F4:
             if (mods != Qt::AltModifier)
                 return false;
@@ -114,15 +143,20 @@ private:
         }
         const int code = key.key();
         const bool letterOrDigit = (code >= Qt::Key_A && code <= Qt::Key_Z) || (code >= Qt::Key_0 && code <= Qt::Key_9);
-        if (!letterOrDigit || key.isAutoRepeat())
+        if (!letterOrDigit || (mods & (Qt::ControlModifier | Qt::MetaModifier)))
             return false;
-        const bool withAlt = mods == Qt::AltModifier;
-        const bool aloneOnButton = mods == Qt::NoModifier && dynamic_cast<TButton*>(active);
-        if (!withAlt && !aloneOnButton)
+        // With Alt from anywhere, or alone while a button has the focus; Shift changes nothing.
+        const bool withAlt = (mods & Qt::AltModifier) != 0;
+        if (!withAlt && !dynamic_cast<TButton*>(active))
             return false;
+        if (key.isAutoRepeat())
+            return withAlt; // a held key clicks once
         bool clicked = false;
         const char accessKey = static_cast<char>(code);
+        usedKey_ = code;
         Application->Dispatch([&] { clicked = form.ClickAccessKey(accessKey); });
+        if (!clicked && !withAlt)
+            usedKey_ = 0;
         return clicked || withAlt;
     }
 
@@ -135,6 +169,8 @@ private:
         }
         return false;
     }
+
+    int usedKey_ = 0;
 };
 
 TApplication::TApplication() : TComponent(nullptr)

@@ -30,6 +30,12 @@ protected:
             form->Activated();
             return true;
         }
+        if (event->type() == QEvent::WindowActivate) {
+            // Coming back from another window or program, as well as the first showing.
+            const bool handled = QWidget::event(event);
+            form->WindowActivated();
+            return handled;
+        }
         return QWidget::event(event);
     }
     void paintEvent(QPaintEvent* event) override
@@ -127,6 +133,13 @@ void TForm::Painted()
         return;
     activationPosted_ = true;
     QCoreApplication::postEvent(window_, new QEvent(ActivateEvent));
+}
+
+void TForm::WindowActivated()
+{
+    // The first showing focuses its control after OnActivate has run.
+    if (!activatePending_ && GetVisible() && !ActiveControl())
+        SelectFirst();
 }
 
 void TForm::Activated()
@@ -267,8 +280,7 @@ bool TForm::ClickAccessKey(char key)
     for (int i = 0; i < ComponentCount; ++i) {
         auto* button = dynamic_cast<TButton*>(Components[i]);
         if (button && button->AccessKey() == key && button->CanFocus()) {
-            button->TakeFocus(Qt::ShortcutFocusReason);
-            button->Click();
+            button->Click(); // the focus stays where it is
             return true;
         }
     }

@@ -53,7 +53,8 @@ public:
     bool SelectNext(TWinControl* current, bool forward);
     // The focused control of this form, or nullptr.
     TWinControl* ActiveControl() const;
-    // Clicks the visible button whose access key is `key`; false when there is none.
+    // Clicks the visible button whose access key is `key`, leaving the focus where it is;
+    // false when there is none.
     bool ClickAccessKey(char key);
     // The visible default button, or nullptr.
     TButton* DefaultButton() const;
@@ -72,6 +73,7 @@ private:
     friend class FormWindow;
     void Painted();
     void Activated();
+    void WindowActivated();
     void Announce();
 
     FormWindow* window_;

@@ -7,6 +7,9 @@
 #include <QKeySequence>
 #include <QRadioButton>
 
+#include <algorithm>
+#include <vector>
+
 namespace vcl {
 
 class RadioWidget : public QRadioButton {
@@ -63,6 +66,26 @@ void TRadioButton::SetChecked(bool checked)
     }
     if (OnClick)
         OnClick(this);
+}
+
+void TRadioButton::SelectNeighbour(bool forward)
+{
+    TComponent* owner = Owner();
+    if (!owner)
+        return;
+    std::vector<TRadioButton*> group;
+    for (int i = 0; i < owner->ComponentCount; ++i) {
+        auto* radio = dynamic_cast<TRadioButton*>(owner->Components[i]);
+        if (radio && (radio == this || radio->CanFocus()))
+            group.push_back(radio);
+    }
+    std::stable_sort(group.begin(), group.end(),
+                     [](const TRadioButton* a, const TRadioButton* b) { return a->TabOrder < b->TabOrder; });
+    const auto here = std::find(group.begin(), group.end(), this) - group.begin();
+    const auto count = static_cast<std::ptrdiff_t>(group.size());
+    TRadioButton* next = group[static_cast<std::size_t>((here + (forward ? 1 : count - 1)) % count)];
+    next->TakeFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    next->SetChecked(true);
 }
 
 std::string TRadioButton::GetText() const { return radio_->text().toStdString(); }

@@ -2,7 +2,8 @@
 // TRadioButton: one of the radio buttons of a form, which form one group. Setting Checked to the
 // value it has does nothing; setting it true unchecks the others of the group first and then
 // runs OnClick; setting it false never runs a handler. A radio button is a tab stop while it is
-// checked.
+// checked. The arrow keys move the focus and the check among the radio buttons of the group;
+// Space checks the focused one.
 
 #include "Controls.h"
 
@@ -19,6 +20,10 @@ public:
     VCL_PROPERTY(bool, TRadioButton, Checked);
 
     TNotifyEvent OnClick;
+
+    // The arrow keys: the focus goes to the next (or previous) visible radio button of the same
+    // parent in tab order, round the group, and checks it.
+    void SelectNeighbour(bool forward);
 
 protected:
     std::string GetText() const override;

@@ -236,6 +236,35 @@ Harness& Harness::Press(Qt::Key key, Qt::KeyboardModifiers modifiers)
     });
 }
 
+Harness& Harness::Hold(Qt::Key key, Qt::KeyboardModifiers modifiers, int repeats)
+{
+    const std::string name = QKeySequence(static_cast<int>(modifiers) | key).toString().toStdString();
+    QString text;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        text = QChar((modifiers & Qt::ShiftModifier) ? 'A' + (key - Qt::Key_A) : 'a' + (key - Qt::Key_A));
+    else if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        text = QChar('0' + (key - Qt::Key_0));
+    auto send = [this, key, modifiers, text](QTest::KeyAction action, bool autoRepeat) {
+        QWindow* handle = HandleOf(InputWindow());
+        if (!handle)
+            return Fail("no window for the held key");
+        if (autoRepeat)
+            QTest::simulateEvent(handle, action == QTest::Press, key, modifiers, text, true);
+        else
+            QTest::sendKeyEvent(action, handle, key, text, modifiers);
+    };
+    Add("hold " + name, [send] { send(QTest::Press, false); });
+    for (int i = 0; i < repeats; ++i) {
+        nextNow_ = true;
+        Add("repeat " + name, [send] {
+            send(QTest::Release, true);
+            send(QTest::Press, true);
+        });
+    }
+    nextNow_ = true;
+    return Add("release " + name, [send] { send(QTest::Release, false); });
+}
+
 Harness& Harness::CloseWindow()
 {
     return Add("close the window", [this] {

@@ -59,6 +59,9 @@ public:
     // Text dragged from another program and dropped on the control, at its centre.
     Harness& Drop(const vcl::TControl* control, const std::u16string& utf16);
     Harness& Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // A key held down: its press, then `repeats` auto-repeats and its release, each a step of
+    // its own that goes to whichever window takes input by then, as a held key does.
+    Harness& Hold(Qt::Key key, Qt::KeyboardModifiers modifiers, int repeats);
     // The system menu's Close (title bar button) of the step's window.
     Harness& CloseWindow();
     // Lets the simulated clock run on for the given time before the next step.
