@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
 #include <QValidator>
 
@@ -76,6 +77,14 @@ public:
     bool keepSelection = false;
 
 protected:
+    // A single dark border, as the memo has, in place of a sunken frame.
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLineEdit::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
     void inputMethodEvent(QInputMethodEvent* event) override
     {
         QLineEdit::inputMethodEvent(event);
@@ -103,7 +112,8 @@ TEdit::TEdit(TComponent* owner) : TWinControl(owner, new EditWidget)
     edit_ = static_cast<EditWidget*>(Widget());
     edit_->setMaxLength(32767);
     edit_->setValidator(new LengthLimit(this, edit_));
-    edit_->setFrame(true);
+    edit_->setFrame(false);
+    edit_->setTextMargins(2, 2, 2, 2); // the text stands where it did inside a 2-pixel frame
     SetColor(clWindow);
     ApplyFont();
     SetHideSelection(true);

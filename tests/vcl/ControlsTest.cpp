@@ -2,6 +2,11 @@
 
 #include "LayerFixture.h"
 
+#include <QImage>
+#include <QPixmap>
+
+#include <initializer_list>
+
 using vcl::TObject;
 
 TEST_F(LayerTest, RadioCheckedUnchecksTheOthersFirstThenClicks)
@@ -137,4 +142,30 @@ TEST_F(LayerTest, LabelAutoSizeTakesTheSizeOfItsCaption)
     form->Label1->Width = 300;
     form->Label1->Caption = "-";
     EXPECT_EQ(form->Label1->Width, 300);
+}
+
+// Edit boxes and the memo draw a single dark border round a white inside, not a sunken frame.
+TEST_F(LayerTest, EditBoxesAndTheMemoHaveASingleDarkBorder)
+{
+    form->Edit2->Text = "Text";
+    for (const vcl::TWinControl* control : std::initializer_list<const vcl::TWinControl*>{form->Edit1, form->Edit2, form->Memo1}) {
+        SCOPED_TRACE(control->Name());
+        const QImage image = control->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int w = image.width(), h = image.height();
+        ASSERT_EQ(w, control->Width());
+        int border = 0, inside = 0;
+        for (int x = 0; x < w; ++x)
+            for (int y : {0, h - 1})
+                border += image.pixel(x, y) == qRgb(0, 0, 0);
+        for (int y = 1; y < h - 1; ++y)
+            for (int x : {0, w - 1})
+                border += image.pixel(x, y) == qRgb(0, 0, 0);
+        EXPECT_EQ(border, 2 * w + 2 * (h - 2)) << "the outer ring is black";
+        // Just inside it, the top and left are white (the memo's scroll bar stands on its right).
+        for (int x = 1; x < w - 20; ++x)
+            inside += image.pixel(x, 1) == qRgb(255, 255, 255);
+        for (int y = 1; y < h - 1; ++y)
+            inside += image.pixel(1, y) == qRgb(255, 255, 255);
+        EXPECT_EQ(inside, (w - 21) + (h - 2)) << "no second, sunken ring";
+    }
 }
