@@ -1,25 +1,30 @@
 #!/usr/bin/env python3
-"""Starts the installed Mnemox in a Wayland session and looks at its main window there.
+"""Starts the installed Mnemox in a Wayland session, looks at its main window there and ends it.
 
-    start_wayland.py --cmake CMAKE --build BUILD_DIR --work WORK_DIR
+    start_wayland.py --cmake CMAKE --build BUILD_DIR --work WORK_DIR [--backend headless|x11]
 
-The session is weston's headless backend with its pixman renderer: one 640 x 480 output, the
-desktop shell, no X server, a private runtime directory (mode 0700) under WORK_DIR. The program is
-installed with `cmake --install` into a scratch prefix and started from there with
-QT_QPA_PLATFORM=wayland and WAYLAND_DEBUG=1, so that its side of the connection is traced.
-
-It passes when
+The session is weston with its pixman renderer, one 640 x 480 output and the desktop shell (no
+panel), on a socket in a private runtime directory (mode 0700) under WORK_DIR, with no X server for
+the program. The program is installed with `cmake --install` into a scratch prefix and started from
+there with QT_QPA_PLATFORM=wayland and WAYLAND_DEBUG=1, so that its side of the connection is
+traced. It passes when
 - the traced requests give a toplevel titled "Mnemox", whose surface gets a buffer attached and
   committed after the compositor has configured it;
 - weston's own screenshot (weston-screenshooter) shows the main window in its designed colours:
   the blue banner at its designed size, and around it, at their designed places, the lime and
   purple marks of rows 2 and 4, the green notice and the gray window;
-- the program, asked to end, ends by that request and by nothing else.
+- the program ends as it is asked to, and by nothing else.
 
-The headless session has no seat, so nothing in it can press a key or a window's close button:
-the program is asked to end with SIGTERM, as a session that closes asks it, and must die of that
-signal (a crash, an abort or a sanitizer report would end it otherwise) with nothing on its output
-but the protocol trace. The session and the program are ended whatever happens.
+The backends differ in how the program is asked to end:
+- headless (the default): weston's headless backend has no seat, so nothing in that session can
+  press a key or a window's close button. The program is sent SIGTERM, as a closing session
+  sends it, and must die of that signal (a crash, an abort or a sanitizer report would end it
+  otherwise) with nothing on its output but the protocol trace.
+- x11: weston's X11 backend, its window on an Xvfb of its own that only weston talks to; weston's
+  seat then takes real X input. Alt+F4, typed with xdotool, reaches the program through its
+  Wayland keyboard: the main window closes and the program must end with exit code 0.
+
+The session and the program are ended whatever happens.
 """
 
 import argparse
@@ -31,6 +36,7 @@ import subprocess
 import sys
 import time
 
+import play_game
 from play_game import (BANNER, BLUE, GRAY, GREEN, LIME, NOTICE, PURPLE, ROW2_MARK, ROW4_MARK, WAIT, Failure, Shot,
                        all_of, die_with_parent, install, mostly)
 
@@ -45,6 +51,7 @@ class Session:
         self.shots = os.path.join(self.work, "shots")
         self.weston = None
         self.program = None
+        self.x = None  # the X session weston's X11 backend draws on
         self.step = "start-up"
 
     def log(self, name):
@@ -66,12 +73,22 @@ class Session:
     def start_weston(self):
         os.makedirs(self.runtime, mode=0o700)
         os.chmod(self.runtime, 0o700)
-        # --debug offers the screenshooter protocol that weston-screenshooter needs.
+        env = self.base_env()
+        if self.args.backend == "x11":
+            self.x = play_game.Session(argparse.Namespace(work=os.path.join(self.work, "x11"), screen=(640, 480)))
+            os.makedirs(self.x.work)
+            self.x.start_x()
+            env.update(DISPLAY=self.x.env["DISPLAY"], XAUTHORITY=self.x.env["XAUTHORITY"])
+        # The desktop shell without its panel, which would stand over the top of a window as large
+        # as the screen; --debug offers the screenshooter protocol that weston-screenshooter needs.
+        config = self.log("weston.ini")
+        with open(config, "w") as f:
+            f.write("[shell]\npanel-position=none\n")
         self.weston = subprocess.Popen(
-            ["weston", "--backend=headless-backend.so", "--use-pixman", "--width=640", "--height=480",
-             "--shell=desktop-shell.so", "--socket=" + SOCKET, "--idle-time=0", "--no-config", "--debug",
+            ["weston", "--backend=%s-backend.so" % self.args.backend, "--use-pixman", "--width=640", "--height=480",
+             "--shell=desktop-shell.so", "--socket=" + SOCKET, "--idle-time=0", "--config=" + config, "--debug",
              "--log=" + self.log("weston.log")],
-            env=self.base_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
         socket = os.path.join(self.runtime, SOCKET)
         deadline = time.monotonic() + WAIT
         while not os.path.exists(socket):
@@ -91,8 +108,10 @@ class Session:
         env = self.client_env()
         env.update(QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="1")
         if "ASAN_OPTIONS" in env:
+            # The sanitizer build: whole stacks for its leak report, which LSAN_OPTIONS's
+            # suppressions match against frames of Qt's Wayland client.
             supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "asan.supp")
-            env["ASAN_OPTIONS"] += ":suppressions=" + supp
+            env["ASAN_OPTIONS"] += ":suppressions=" + supp + ":fast_unwind_on_malloc=0"
         with open(self.log("mnemox.log"), "wb") as out:
             self.program = subprocess.Popen([binary], cwd=self.work, env=env, stdout=out, stderr=subprocess.STDOUT,
                                             preexec_fn=die_with_parent)
@@ -102,7 +121,7 @@ class Session:
             raise Failure("the program ended by itself (exit code %d)" % self.program.returncode)
 
     def stop(self):
-        for proc in (self.program, self.weston):
+        for proc in (self.program, self.weston, self.x and self.x.xvfb):
             if proc and proc.poll() is None:
                 proc.terminate()
                 try:
@@ -205,17 +224,26 @@ def run(s):
         time.sleep(0.2)
 
     s.step = "ending the program"
-    s.program.send_signal(signal.SIGTERM)
+    if s.args.backend == "x11":
+        # The pointer over weston's window gives it the X keyboard; weston gives its keyboard to
+        # the program's window, which it has activated.
+        s.x.run("xdotool", "mousemove", "630", "470")
+        s.x.key("alt+F4")
+        expected, asked = 0, "Alt+F4"
+    else:
+        s.program.send_signal(signal.SIGTERM)
+        expected, asked = -signal.SIGTERM, "SIGTERM"
     try:
         code = s.program.wait(WAIT)
     except subprocess.TimeoutExpired:
-        raise Failure("the program is still running %.0f s after SIGTERM" % WAIT)
-    if code != -signal.SIGTERM:
-        raise Failure("the program ended with %s, not by the SIGTERM it was sent" % (
-            "exit code %d" % code if code >= 0 else "signal %d" % -code))
+        raise Failure("the program is still running %.0f s after %s" % (WAIT, asked))
+    if code != expected:
+        raise Failure("the program ended with %s after %s" % (
+            "exit code %d" % code if code >= 0 else "signal %d" % -code, asked))
     other = [line for line in s.read("mnemox.log").splitlines() if line and not line.startswith("[")]
     if other:
         raise Failure("the program wrote more than its protocol trace:\n" + "\n".join(other[:40]))
+    return asked
 
 
 def main():
@@ -223,6 +251,7 @@ def main():
     parser.add_argument("--cmake", required=True)
     parser.add_argument("--build", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--backend", choices=("headless", "x11"), default="headless")
     args = parser.parse_args()
 
     shutil.rmtree(args.work, ignore_errors=True)
@@ -237,7 +266,7 @@ def main():
     signal.alarm(150)  # a last resort: each wait has its own, shorter limit
 
     try:
-        run(s)
+        asked = run(s)
     except (Failure, subprocess.SubprocessError, OSError) as e:
         signal.alarm(0)
         s.stop()
@@ -251,7 +280,8 @@ def main():
     finally:
         s.stop()
     signal.alarm(0)
-    print('the main window "Mnemox" was shown on Wayland, seen on weston\'s screenshot, and ended by SIGTERM')
+    print('the main window "Mnemox" was shown on Wayland (weston, %s backend), seen on weston\'s screenshot, '
+          'and ended by %s' % (args.backend, asked))
     return 0
 
 
