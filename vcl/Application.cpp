@@ -200,7 +200,13 @@ void TApplication::SetTitle(std::string title)
     QCoreApplication::setApplicationName(QString::fromStdString(title_));
 }
 
-void TApplication::SetIconXpm(const char* const* xpm) { QApplication::setWindowIcon(QIcon(QPixmap(xpm))); }
+void TApplication::SetIconXpm(std::initializer_list<const char* const*> renderings)
+{
+    QIcon icon;
+    for (const char* const* xpm : renderings)
+        icon.addPixmap(QPixmap(xpm));
+    QApplication::setWindowIcon(icon);
+}
 
 void TApplication::SetDesktopEntry(const std::string& name)
 {

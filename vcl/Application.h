@@ -5,6 +5,7 @@
 #include "Form.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
@@ -27,8 +28,9 @@ public:
     void SetTitle(std::string title);
     VCL_PROPERTY(std::string, TApplication, Title);
 
-    // The icon of the application and of every window, as XPM text.
-    void SetIconXpm(const char* const* xpm);
+    // The icon of the application and of every window: its renderings at their sizes, as XPM
+    // texts, so that a desktop takes the one drawn for the size it shows.
+    void SetIconXpm(std::initializer_list<const char* const*> renderings);
     // The name of the program's desktop entry, by which a desktop matches its windows.
     void SetDesktopEntry(const std::string& name);
 

@@ -1,15 +1,26 @@
 // Pictures of the four windows as the player first sees them, written as PNG files for a person
 // to look at, with a few of their designed pixels checked: the colours of the main window, its
-// marks, banner and digits, the flash bar, the help heading and the score dialog.
+// marks, banner and digits, the flash bar, the help heading and the score dialog; and the
+// windows' icon.
 
 #include "GameFixture.h"
+#include "pictures/mnemox128.xpm"
+#include "pictures/mnemox256.xpm"
+#include "pictures/mnemox32.xpm"
+#include "pictures/mnemox48.xpm"
+#include "pictures/mnemox64.xpm"
 
+#include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QRect>
+#include <QSize>
 #include <QString>
+#include <QWidget>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,6 +99,29 @@ TEST_F(PictureTest, MainWindowAtStart)
     const QRect line = Box(Form1->Label2);
     EXPECT_GT(Count(image, QRect(line.right() - 3, line.top(), 4, line.height()), clLime), 0);
     EXPECT_EQ(Count(image, QRect(line.right() + 1, line.top(), 8, line.height()), clLime), 0);
+}
+
+// The windows' icon holds every drawing of the motif, each at the size it was drawn for, so that a
+// desktop shows a crisp one at any size instead of scaling the smallest up.
+TEST_F(PictureTest, WindowIconHasEveryDrawing)
+{
+    const struct {
+        int size;
+        const char* const* xpm;
+    } drawings[] = {{32, mnemox32_xpm}, {48, mnemox48_xpm}, {64, mnemox64_xpm}, {128, mnemox128_xpm},
+                    {256, mnemox256_xpm}};
+    const QIcon icon = Form1->Widget()->windowIcon();
+    std::vector<std::string> expected, available;
+    for (const auto& d : drawings)
+        expected.push_back(std::to_string(d.size) + "x" + std::to_string(d.size));
+    for (const QSize& size : icon.availableSizes())
+        available.push_back(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    EXPECT_EQ(available, expected);
+    for (const auto& d : drawings) {
+        const QImage drawn = QPixmap(d.xpm).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage shown = icon.pixmap(QSize(d.size, d.size)).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_TRUE(shown == drawn) << "the icon at " << d.size << " x " << d.size << " is not its own drawing";
+    }
 }
 
 TEST_F(PictureTest, FlashDialogWithTheCallersText)
