@@ -13,7 +13,7 @@ if ! "$cmake" --install "$build" --prefix "$scratch/prefix" >"$scratch/install.l
     echo "hardening: cmake --install failed" >&2
     exit 1
 fi
-bin=$scratch/prefix/bin/mnemox
+bin=$scratch/prefix/games/mnemox
 [ -x "$bin" ] || { echo "hardening: $bin was not installed" >&2; exit 1; }
 
 status=0

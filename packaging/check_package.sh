@@ -1,18 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package in a scratch folder and checks what it holds:
-#   check_package.sh <build dir> <scratch dir> <application id>
+# Checks what the Debian package holds and says of itself:
+#   check_package.sh <folder with the one .deb> <application id>
 set -uo pipefail
-build=$1 scratch=$2 id=$3
+dir=$1 id=$2
 
-rm -rf "$scratch" && mkdir -p "$scratch" || exit 1
-if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch" >"$scratch/cpack.log" 2>&1; then
-    cat "$scratch/cpack.log" >&2
-    echo "package: cpack -G DEB failed" >&2
-    exit 1
-fi
 shopt -s nullglob
-debs=("$scratch"/*.deb)
-[ ${#debs[@]} -eq 1 ] || { echo "package: expected one .deb in $scratch, found ${#debs[@]}" >&2; exit 1; }
+debs=("$dir"/*.deb)
+[ ${#debs[@]} -eq 1 ] || { echo "package: expected one .deb in $dir, found ${#debs[@]}" >&2; exit 1; }
 deb=${debs[0]}
 echo "package: $deb"
 
@@ -21,9 +15,13 @@ fail() { echo "package: $*" >&2; status=1; }
 
 contents=$(dpkg-deb -c "$deb") || { echo "package: dpkg-deb -c failed" >&2; exit 1; }
 expected=(
-    ./usr/bin/mnemox
+    ./usr/games/mnemox
     "./usr/share/applications/$id.desktop"
     "./usr/share/metainfo/$id.metainfo.xml"
+    ./usr/share/man/man6/mnemox.6.gz
+    ./usr/share/doc/mnemox/copyright
+    ./usr/share/doc/mnemox/changelog.gz
+    ./usr/share/lintian/overrides/mnemox
 )
 for size in 32 48 64 128 256; do
     expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/$id.png")
@@ -31,9 +29,15 @@ done
 for path in "${expected[@]}"; do
     grep -Eq "[[:space:]]${path//./\\.}\$" <<<"$contents" || fail "missing $path"
 done
-grep -Eq '^-rwxr-xr-x[[:space:]].*[[:space:]]\./usr/bin/mnemox$' <<<"$contents" ||
-    fail "usr/bin/mnemox is not an executable file"
-# Nothing but the program and its desktop files.
+# Owned by root; folders and the program 0755, every other file 0644.
+while read -r mode owner _ _ _ path; do
+    want=-rw-r--r--
+    [ "$path" = ./usr/games/mnemox ] && want=-rwxr-xr-x
+    [[ $path == */ ]] && want=drwxr-xr-x
+    [ "$mode" = "$want" ] || fail "$path has mode $mode, not $want"
+    [ "$owner" = root/root ] || fail "$path is owned by $owner"
+done <<<"$contents"
+# Nothing but the program, its desktop files and its documents.
 unexpected=$(awk '{print $NF}' <<<"$contents" | grep -Ev '/$' | grep -Fvx -f <(printf '%s\n' "${expected[@]}"))
 [ -z "$unexpected" ] || fail "unexpected files: $unexpected"
 
@@ -46,5 +50,8 @@ depends=$(field Depends)
 echo "package: Depends: $depends"
 grep -Eq '(^|[ ,])libqt6widgets6([ (,]|$)' <<<"$depends" || fail "Depends does not name libqt6widgets6"
 grep -Eq '(^|[ ,])libc6([ (,]|$)' <<<"$depends" || fail "Depends does not name libc6"
+# The windows are laid out for Liberation Sans's metrics; Qt's Wayland plugin is only a choice.
+grep -Eq '(^|[ ,])fonts-liberation([ (,]|$)' <<<"$depends" || fail "Depends does not name fonts-liberation"
+[ "$(field Recommends)" = qt6-wayland ] || fail "Recommends is '$(field Recommends)', not qt6-wayland"
 
 exit $status

@@ -7,12 +7,19 @@ MNEMOX_BUILD_PACKAGES=(
     fonts-liberation fonts-dejavu-core
 )
 
-MNEMOX_TEST_PACKAGES=(
+# What tools/package.sh needs besides: dpkg-shlibdeps and the tools it calls, and git for the
+# package's time stamps (those of the last commit).
+MNEMOX_PACKAGE_PACKAGES=(
     "${MNEMOX_BUILD_PACKAGES[@]}"
+    dpkg-dev file binutils git
+)
+
+MNEMOX_TEST_PACKAGES=(
+    "${MNEMOX_PACKAGE_PACKAGES[@]}"
     googletest libgtest-dev libgmock-dev
     clang libclang-rt-14-dev
     xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick python3 weston
-    desktop-file-utils appstream dpkg-dev file binutils
+    desktop-file-utils appstream lintian
     dbus-daemon dbus-bin dbus-x11
 )
 

@@ -148,7 +148,7 @@ def install(cmake, build, work):
         f.write(r.stdout)
     if r.returncode != 0:
         raise Failure("cmake --install failed:\n" + r.stdout.decode(errors="replace"))
-    binary = os.path.join(prefix, "bin", "mnemox")
+    binary = os.path.join(prefix, "games", "mnemox")
     if not os.access(binary, os.X_OK):
         raise Failure("cmake --install put no program at %s" % binary)
     return binary
