@@ -12,19 +12,18 @@ and Alt+F4 must end the program with exit code 0.
     launch_from_menu.py --cmake CMAKE --build BUILD_DIR --work WORK_DIR
 """
 
-import argparse
 import ctypes
 import os
 import re
 import secrets
 import shlex
-import shutil
 import signal
+import shutil
 import subprocess
 import sys
 import time
 
-from play_game import WAIT, Failure, Session, die_with_parent
+from play_game import WAIT, Failure, Session, die_with_parent, new_session
 
 APP_ID = "com.example.mnemox"
 
@@ -169,23 +168,7 @@ def launch(s: Session):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--cmake", required=True)
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    args.screen = (640, 480)
-
-    shutil.rmtree(args.work, ignore_errors=True)
-    os.makedirs(args.work)
-    s = Session(args)
-
-    def on_signal(number, _frame):
-        raise Failure("stopped by signal %d" % number)
-    signal.signal(signal.SIGTERM, on_signal)
-    signal.signal(signal.SIGALRM, on_signal)
-    signal.alarm(120)  # a last resort: each wait has its own, shorter limit
-
+    s = new_session(__doc__, 120, screen=False)
     try:
         command, message = launch(s)
     except (Failure, subprocess.SubprocessError, OSError) as e:

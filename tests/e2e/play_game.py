@@ -600,24 +600,34 @@ def screen_size(text):
     return int(m.group(1)), int(m.group(2))
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+def new_session(doc, last_resort, screen=True):
+    """What every script here starts with: its command line (--cmake, --build, --work and, with
+    screen, --screen), its work folder emptied, a Session, and signals that end it as a Failure,
+    the alarm after last_resort seconds (each wait has its own, shorter limit)."""
+    parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
     parser.add_argument("--cmake", required=True)
     parser.add_argument("--build", required=True)
     parser.add_argument("--work", required=True)
-    parser.add_argument("--screen", type=screen_size, default=(640, 480))
+    if screen:
+        parser.add_argument("--screen", type=screen_size, default=(640, 480))
     args = parser.parse_args()
+    if not screen:
+        args.screen = (640, 480)
 
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
-    s = Session(args)
 
     def on_signal(number, _frame):
         raise Failure("stopped by signal %d" % number)
     signal.signal(signal.SIGTERM, on_signal)
     signal.signal(signal.SIGINT, on_signal)
     signal.signal(signal.SIGALRM, on_signal)
-    signal.alarm(240)  # a last resort: each wait has its own, shorter limit
+    signal.alarm(last_resort)
+    return Session(args)
+
+
+def main():
+    s = new_session(__doc__, 240)
 
     started = time.monotonic()
     try:
