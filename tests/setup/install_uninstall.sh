@@ -29,7 +29,7 @@ fi
 
 installed=$(find "$prefix" ! -type d | sort)
 [ -n "$installed" ] || { echo "FAILED: nothing was installed"; exit 1; }
-grep -q "/mnemox$" <<<"$installed" || { echo "FAILED: no program was installed:"; echo "$installed"; exit 1; }
+grep -qx "$prefix/games/mnemox" <<<"$installed" || { echo "FAILED: no program was installed in games/:"; echo "$installed"; exit 1; }
 
 xargs -d '\n' rm -f -- <"$work/manifest"
 left=$(find "$prefix" ! -type d)
