@@ -3,6 +3,7 @@
 #include "Form.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 #include <QWidget>
 
@@ -68,7 +69,10 @@ TControl::TControl(TComponent* owner, QWidget* widget)
             }
         }
     }
-    Font->OnChange = [this] { ApplyFont(); };
+    Font->OnChange = [this] {
+        ApplyFont();
+        ApplyPaletteIfShown();
+    };
     widget_->setAttribute(Qt::WA_MacShowFocusRect, false);
 }
 
@@ -108,13 +112,25 @@ void TControl::SetBounds(int left, int top, int width, int height)
     ApplyBounds();
 }
 
+void TControl::MoveTo(int left, int top)
+{
+    left_ = left;
+    top_ = top;
+    ApplyBounds();
+}
+
 void TControl::ApplyBounds() { widget_->setGeometry(left_, top_, width_, height_); }
 
 void TControl::SetVisible(bool visible)
 {
     visible_ = visible;
+    // A control about to appear, on a window that is shown or is a window itself.
+    if (visible && !widget_->isVisible() && (widget_->isWindow() || widget_->parentWidget()->isVisible()))
+        Prepare();
     widget_->setVisible(visible);
 }
+
+void TControl::Prepare() { ApplyPalette(); }
 
 std::string TControl::GetAccessibleName() const { return widget_->accessibleName().toStdString(); }
 
@@ -124,6 +140,7 @@ void TControl::SetColor(TColor color)
 {
     color_ = color;
     ApplyColor();
+    ApplyPaletteIfShown();
 }
 
 void TControl::ApplyColor()
@@ -136,16 +153,47 @@ void TControl::ApplyColor()
 
 void TControl::ApplyFont()
 {
-    widget_->setFont(Font->ToQFont());
+    const QFont font = Font->ToQFont();
+    // A control keeps its own font when its window's font changes.
+    for (int i = 0; i < ComponentCount; ++i) {
+        auto* control = dynamic_cast<TControl*>(Components[i]);
+        if (control && !control->widget_->testAttribute(Qt::WA_SetFont))
+            control->widget_->setFont(control->Font->ToQFont());
+    }
+    // A control in its window's font shows it already.
+    if (widget_->testAttribute(Qt::WA_SetFont) || widget_->isWindow() || widget_->font() != font)
+        widget_->setFont(font);
     SetPaletteColor(QPalette::WindowText, Font->Color);
     SetPaletteColor(QPalette::ButtonText, Font->Color);
     SetPaletteColor(QPalette::Text, Font->Color);
 }
 
-void TControl::SetPaletteColor(int role, TColor color)
+void TControl::SetPaletteColor(int role, TColor color) { SetPaletteColor(role, ToQColor(color), QPalette::All); }
+
+void TControl::SetPaletteColor(int role, const QColor& color, int group)
 {
+    // A role set for every group replaces what was noted for it in any group.
+    std::erase_if(paletteColors_, [&](const PaletteColor& c) {
+        return c.role == role && (group == QPalette::All || c.group == group);
+    });
+    paletteColors_.push_back({group, role, color.rgba()});
+}
+
+void TControl::ApplyPaletteIfShown()
+{
+    if (widget_->isVisible())
+        ApplyPalette();
+}
+
+void TControl::ApplyPalette()
+{
+    if (paletteColors_.empty())
+        return;
     QPalette palette = widget_->palette();
-    palette.setColor(static_cast<QPalette::ColorRole>(role), ToQColor(color));
+    for (const PaletteColor& c : paletteColors_)
+        palette.setColor(static_cast<QPalette::ColorGroup>(c.group), static_cast<QPalette::ColorRole>(c.role),
+                         QColor::fromRgba(c.rgb));
+    paletteColors_.clear();
     widget_->setPalette(palette);
 }
 

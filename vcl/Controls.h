@@ -62,13 +62,13 @@ public:
     ~TControl() override;
 
     int GetLeft() const { return left_; }
-    void SetLeft(int value) { SetBounds(value, top_, width_, height_); }
+    void SetLeft(int value) { MoveTo(value, top_); }
     int GetTop() const { return top_; }
-    void SetTop(int value) { SetBounds(left_, value, width_, height_); }
-    int GetWidth() const { return width_; }
-    void SetWidth(int value) { SetBounds(left_, top_, value, height_); }
-    int GetHeight() const { return height_; }
-    void SetHeight(int value) { SetBounds(left_, top_, width_, value); }
+    void SetTop(int value) { MoveTo(left_, value); }
+    int GetWidth() const { UpdateSize(); return width_; }
+    void SetWidth(int value) { SetBounds(left_, top_, value, GetHeight()); }
+    int GetHeight() const { UpdateSize(); return height_; }
+    void SetHeight(int value) { SetBounds(left_, top_, GetWidth(), value); }
     virtual void SetBounds(int left, int top, int width, int height);
 
     bool GetVisible() const { return visible_; }
@@ -113,16 +113,37 @@ protected:
     virtual std::string GetText() const { return text_; }
     virtual void SetText(std::string text) { text_ = std::move(text); }
     virtual void ApplyBounds();
+    // A size that waits to be measured is measured now (an auto-sized label's).
+    virtual void UpdateSize() const {}
+    // The widget takes the control's font and notes its colour roles.
     virtual void ApplyFont();
+    // Notes the colour roles of the control's colour.
     virtual void ApplyColor();
-    // Sets a colour role of the widget's palette.
+    // Notes a colour role of the widget's palette (every colour group, or the one given). The
+    // roles noted go to the widget in one change: at once when it is on the screen, else just
+    // before it appears (ApplyPalette).
     void SetPaletteColor(int role, TColor color);
+    void SetPaletteColor(int role, const QColor& color, int group);
+    // Gives the noted roles to the widget in one change when it is on the screen.
+    void ApplyPaletteIfShown();
+    void ApplyPalette();
+    // Brings the widget up to date just before it appears: its palette, and whatever else the
+    // control has put off until then.
+    virtual void Prepare();
 
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
 
 private:
+    friend class TForm; // prepares its controls before it appears
+    void MoveTo(int left, int top);
+
+    struct PaletteColor {
+        int group, role;
+        unsigned rgb;
+    };
     std::unique_ptr<TFont> font_; // owns Font
     QWidget* widget_;
+    std::vector<PaletteColor> paletteColors_; // noted, not yet on the widget
     bool visible_ = true;
     TColor color_ = clBtnFace;
     std::string text_;

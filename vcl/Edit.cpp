@@ -138,15 +138,13 @@ void TEdit::SetHideSelection(bool hide)
 {
     hideSelection_ = hide;
     edit_->keepSelection = !hide;
-    QPalette palette = edit_->palette();
+    const QPalette& palette = edit_->palette();
     const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
     const QColor highlighted = palette.color(QPalette::Active, QPalette::HighlightedText);
     // In an inactive window a hidden selection is drawn in the box's own colours.
-    palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                     hide ? palette.color(QPalette::Active, QPalette::Base) : highlight);
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     hide ? palette.color(QPalette::Active, QPalette::Text) : highlighted);
-    edit_->setPalette(palette);
+    SetPaletteColor(QPalette::Highlight, hide ? ToQColor(Color) : highlight, QPalette::Inactive);
+    SetPaletteColor(QPalette::HighlightedText, hide ? ToQColor(Font->Color) : highlighted, QPalette::Inactive);
+    ApplyPaletteIfShown();
 }
 
 void TEdit::SelectAll() { edit_->selectAll(); }

@@ -125,6 +125,18 @@ void TForm::SetVisible(bool visible)
     }
 }
 
+// The window appears with its visible controls as they were last set; hidden ones catch up
+// when they are shown.
+void TForm::Prepare()
+{
+    TControl::Prepare();
+    for (int i = 0; i < ComponentCount; ++i) {
+        auto* control = dynamic_cast<TControl*>(Components[i]);
+        if (control && control->Visible)
+            control->Prepare();
+    }
+}
+
 // The window has appeared once its first paint is done: the activation follows on the next
 // turn of the event loop, once that paint has gone to the display.
 void TForm::Painted()

@@ -68,6 +68,7 @@ protected:
     std::string GetText() const override { return caption_; }
     void SetText(std::string text) override;
     void ApplyBounds() override;
+    void Prepare() override;
 
 private:
     friend class FormWindow;

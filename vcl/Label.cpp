@@ -40,6 +40,8 @@ void TLabel::SetText(std::string text)
 
 void TLabel::SetAutoSize(bool autoSize)
 {
+    if (!autoSize && measurePending_)
+        Measure(); // the caption's size as it was when AutoSize went off
     autoSize_ = autoSize;
     AdjustSize();
 }
@@ -50,10 +52,35 @@ void TLabel::ApplyFont()
     AdjustSize();
 }
 
+void TLabel::SetBounds(int left, int top, int width, int height)
+{
+    measurePending_ = false; // a size given outright stands until the caption or font changes
+    TControl::SetBounds(left, top, width, height);
+}
+
 void TLabel::AdjustSize()
 {
     if (!autoSize_)
         return;
+    measurePending_ = true;
+    if (label_->isVisible())
+        Measure();
+}
+
+void TLabel::UpdateSize() const
+{
+    if (measurePending_)
+        const_cast<TLabel*>(this)->Measure();
+}
+
+void TLabel::Prepare()
+{
+    TControl::Prepare();
+    UpdateSize();
+}
+
+void TLabel::Measure()
+{
     const QFontMetrics metrics(label_->font());
     const QString text = label_->text();
     SetBounds(left_, top_, metrics.horizontalAdvance(text), metrics.height());

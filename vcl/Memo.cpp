@@ -29,19 +29,28 @@ protected:
     }
 };
 
-void TStrings::Add(const std::string& line) { memo_->memo_->appendPlainText(QString::fromStdString(line)); }
+void TStrings::Add(const std::string& line)
+{
+    memo_->pendingLines_.push_back(line);
+    if (memo_->memo_->isVisible())
+        memo_->Box();
+}
 
-void TStrings::Clear() { memo_->memo_->clear(); }
+void TStrings::Clear()
+{
+    memo_->pendingLines_.clear();
+    memo_->memo_->clear();
+}
 
 int TStrings::Count() const
 {
-    const QString text = memo_->memo_->toPlainText();
+    const QString text = memo_->Box()->toPlainText();
     return text.isEmpty() ? 0 : memo_->memo_->document()->blockCount();
 }
 
 std::string TStrings::operator[](int index) const
 {
-    return memo_->memo_->document()->findBlockByNumber(index).text().toStdString();
+    return memo_->Box()->document()->findBlockByNumber(index).text().toStdString();
 }
 
 std::string TStrings::Text() const
@@ -71,6 +80,24 @@ TMemo::TMemo(TComponent* owner)
 
 TMemo::~TMemo() = default;
 
+MemoWidget* TMemo::Box() const
+{
+    if (!pendingLines_.empty()) {
+        QStringList lines;
+        for (const std::string& line : pendingLines_)
+            lines.push_back(QString::fromStdString(line));
+        pendingLines_.clear();
+        memo_->appendPlainText(lines.join(QLatin1Char('\n')));
+    }
+    return memo_;
+}
+
+void TMemo::Prepare()
+{
+    TWinControl::Prepare();
+    Box();
+}
+
 void TMemo::SetReadOnly(bool readOnly)
 {
     readOnly_ = readOnly;
@@ -79,11 +106,11 @@ void TMemo::SetReadOnly(bool readOnly)
         memo_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
-int TMemo::GetSelStart() const { return memo_->textCursor().selectionStart(); }
+int TMemo::GetSelStart() const { return Box()->textCursor().selectionStart(); }
 
 void TMemo::SetSelStart(int start)
 {
-    QTextCursor cursor = memo_->textCursor();
+    QTextCursor cursor = Box()->textCursor();
     cursor.setPosition(start);
     memo_->setTextCursor(cursor);
     memo_->ensureCursorVisible();
@@ -91,13 +118,13 @@ void TMemo::SetSelStart(int start)
 
 int TMemo::GetSelLength() const
 {
-    const QTextCursor cursor = memo_->textCursor();
+    const QTextCursor cursor = Box()->textCursor();
     return cursor.selectionEnd() - cursor.selectionStart();
 }
 
 void TMemo::SetSelLength(int length)
 {
-    QTextCursor cursor = memo_->textCursor();
+    QTextCursor cursor = Box()->textCursor();
     const int start = cursor.selectionStart();
     cursor.setPosition(start);
     cursor.setPosition(start + length, QTextCursor::KeepAnchor);
@@ -105,11 +132,15 @@ void TMemo::SetSelLength(int length)
     memo_->ensureCursorVisible();
 }
 
-int TMemo::TopLine() const { return memo_->verticalScrollBar()->value(); }
+int TMemo::TopLine() const { return Box()->verticalScrollBar()->value(); }
 
 std::string TMemo::GetText() const { return Lines->Text(); }
 
-void TMemo::SetText(std::string text) { memo_->setPlainText(QString::fromStdString(text)); }
+void TMemo::SetText(std::string text)
+{
+    pendingLines_.clear();
+    memo_->setPlainText(QString::fromStdString(text));
+}
 
 void TMemo::ApplyColor() { SetPaletteColor(QPalette::Base, Color); }
 

@@ -54,10 +54,15 @@ protected:
     std::string GetText() const override;
     void SetText(std::string text) override;
     void ApplyColor() override;
+    void Prepare() override;
 
 private:
     friend class TStrings;
+    // The widget with every line added so far: lines added to a memo that is not on the screen
+    // go to it in one change, when it appears or its text is read.
+    MemoWidget* Box() const;
     MemoWidget* memo_;
+    mutable std::vector<std::string> pendingLines_;
     std::unique_ptr<TStrings> lines_;
     bool readOnly_ = false;
 };

@@ -2,9 +2,15 @@
 
 #include "LayerFixture.h"
 
-#include <QImage>
-#include <QPixmap>
+#include "FontMap.h"
 
+#include <QFontMetrics>
+#include <QImage>
+#include <QPalette>
+#include <QPixmap>
+#include <QPlainTextEdit>
+
+#include <functional>
 #include <initializer_list>
 
 using vcl::TObject;
@@ -168,4 +174,137 @@ TEST_F(LayerTest, EditBoxesAndTheMemoHaveASingleDarkBorder)
             inside += image.pixel(1, y) == qRgb(255, 255, 255);
         EXPECT_EQ(inside, (w - 21) + (h - 2)) << "no second, sunken ring";
     }
+}
+
+namespace {
+
+QSize CaptionSize(const std::string& caption, int height, vcl::TFontStyles style)
+{
+    const QFontMetrics metrics(vcl::MapFont("System", height, style));
+    return {metrics.horizontalAdvance(QString::fromStdString(caption)), metrics.height()};
+}
+
+} // namespace
+
+// An auto-sized label on a window that is not shown yet is measured only when its size is read
+// or it appears: whatever came in between, it has the size it would have had if measured at once,
+// and its widget stands there when the window appears.
+TEST_F(LayerTest, AutoSizedLabelsOnAHiddenWindowHaveTheirSizeWhenReadAndWhenShown)
+{
+    struct Case {
+        const char* what;
+        std::function<void(vcl::TLabel*)> steps;
+        QSize size;
+    };
+    const std::vector<Case> cases{
+        {"caption, then moved",
+         [](vcl::TLabel* l) {
+             l->Caption = "Moved along";
+             l->Left = 40;
+             l->Top = 5;
+         },
+         CaptionSize("Moved along", -13, vcl::fsNone)},
+        {"caption, then a size given", [](vcl::TLabel* l) {
+             l->Caption = "Given";
+             l->SetBounds(1, 2, 70, 9);
+         }, QSize(70, 9)},
+        {"caption, AutoSize off, then a larger font",
+         [](vcl::TLabel* l) {
+             l->Caption = "Kept";
+             l->AutoSize = false;
+             l->Font->Height = -24;
+         },
+         CaptionSize("Kept", -13, vcl::fsNone)},
+        {"caption, then a bold font", [](vcl::TLabel* l) {
+             l->Caption = "Bolder";
+             l->Font->Style = vcl::fsBold;
+         }, CaptionSize("Bolder", -13, vcl::fsBold)},
+        {"a width given, then a caption", [](vcl::TLabel* l) {
+             l->Width = 300;
+             l->Caption = "x";
+         }, CaptionSize("x", -13, vcl::fsNone)},
+    };
+    std::vector<vcl::TLabel*> labels;
+    for (const Case& c : cases) {
+        auto* label = new vcl::TLabel(dialog);
+        label->SetBounds(3, 60, 10, 10);
+        c.steps(label);
+        labels.push_back(label);
+    }
+    // Read on one of two runs only: a label never read is measured when it appears.
+    for (std::size_t i = 0; i < cases.size(); i += 2) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(QSize(labels[i]->Width, labels[i]->Height), cases[i].size);
+    }
+    form->Button1->OnClick = [&](vcl::TObject*) { dialog->ShowModal(); };
+    h.Click(form->Button1)
+        .In(dialog)
+        .Do("shown",
+            [&] {
+                for (std::size_t i = 0; i < cases.size(); ++i) {
+                    SCOPED_TRACE(cases[i].what);
+                    const vcl::TLabel* l = labels[i];
+                    EXPECT_EQ(l->Widget()->geometry(), QRect(QPoint(l->Left, l->Top), cases[i].size));
+                    EXPECT_EQ(QSize(l->Width, l->Height), cases[i].size);
+                }
+            })
+        .In(dialog)
+        .Press(Qt::Key_X, Qt::AltModifier);
+    h.Play();
+}
+
+// Colours and fonts set while a window is hidden are what it shows when it appears; on a shown
+// window they show at once. A control keeps its own font when its window's font changes.
+TEST_F(LayerTest, ColoursAndFontsSetWhileHiddenShowWhenTheWindowAppears)
+{
+    auto* label = new vcl::TLabel(dialog);
+    auto* edit = new vcl::TEdit(dialog);
+    label->Color = vcl::clBlue;
+    label->Font->Color = vcl::clYellow;
+    edit->Color = vcl::clLime;
+    dialog->Font->Height = -20; // after the controls took the dialog's -13
+    const auto role = [](const vcl::TControl* c, QPalette::ColorRole r, QPalette::ColorGroup g = QPalette::Active) {
+        return c->Widget()->palette().color(g, r);
+    };
+    form->Button1->OnClick = [&](vcl::TObject*) { dialog->ShowModal(); };
+    h.Click(form->Button1)
+        .In(dialog)
+        .Do("shown",
+            [&] {
+                EXPECT_EQ(role(label, QPalette::Window), QColor(0, 0, 0xFF));
+                EXPECT_EQ(role(label, QPalette::WindowText), QColor(0xFF, 0xFF, 0));
+                EXPECT_EQ(role(edit, QPalette::Base), QColor(0, 0xFF, 0));
+                // A hidden selection in an inactive window: drawn in the box's own colours.
+                EXPECT_EQ(role(edit, QPalette::Highlight, QPalette::Inactive), QColor(0, 0xFF, 0));
+                EXPECT_EQ(label->Widget()->font().pixelSize(), 13);
+                EXPECT_EQ(edit->Widget()->font().pixelSize(), 13);
+                EXPECT_EQ(dialog->Widget()->font().pixelSize(), 20);
+                label->Color = vcl::clRed;
+                EXPECT_EQ(role(label, QPalette::Window), QColor(0xFF, 0, 0));
+            })
+        .In(dialog)
+        .Press(Qt::Key_X, Qt::AltModifier);
+    h.Play();
+}
+
+// Lines added to a memo that is not shown are all there, in order, when read or shown.
+TEST_F(LayerTest, MemoLinesAddedWhileHiddenAreAllThere)
+{
+    auto* memo = new vcl::TMemo(dialog);
+    memo->SetBounds(0, 0, 150, 80);
+    for (const char* line : {"one", "", "three"})
+        memo->Lines->Add(line);
+    EXPECT_EQ(memo->Lines->Count(), 3);
+    EXPECT_EQ((*memo->Lines)[1], "");
+    memo->Lines->Add("four");
+    EXPECT_EQ(memo->Caption(), "one\r\n\r\nthree\r\nfour\r\n");
+    memo->Lines->Clear();
+    memo->Lines->Add("after");
+    form->Button1->OnClick = [&](vcl::TObject*) { dialog->ShowModal(); };
+    h.Click(form->Button1)
+        .In(dialog)
+        .Do("shown", [&] { EXPECT_EQ(static_cast<QPlainTextEdit*>(memo->Widget())->toPlainText(), "after"); })
+        .In(dialog)
+        .Press(Qt::Key_X, Qt::AltModifier);
+    h.Play();
 }
