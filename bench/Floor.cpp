@@ -1,7 +1,9 @@
-// The floor: the main window's 31 components as bare Qt widgets, at the same places, with the
-// same texts, colours, fonts and pictures, in the same style, and nothing else: no window
-// layer, no handlers beyond opening the first row. What it costs to start, to hold and to idle
-// is what Qt itself costs for this window.
+// The floor: what the program builds at start-up, as bare Qt widgets: the main window's 31
+// components and the three dialogs that stay hidden until called (the flash, the help with its
+// instructions, the score), at the same places, with the same texts, colours, fonts and
+// pictures, in the same style and palette, and nothing else: no window layer, no handlers
+// beyond opening the first row. What it costs to start, to hold and to idle is what Qt itself
+// costs for these windows.
 
 #include "../ui/pictures/arrow.xpm"
 #include "../ui/pictures/digit1.xpm"
@@ -10,17 +12,22 @@
 #include "../ui/pictures/digit4.xpm"
 #include "../ui/pictures/mnemox32.xpm"
 #include "../ui/pictures/question.xpm"
+#include "../ui/Instructions.h"
+#include "../vcl/ClassicPalette.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 namespace {
 
@@ -98,12 +105,25 @@ QRadioButton* Radio(QWidget* window, int x, int y, int w, int h, const QString& 
     return radio;
 }
 
+// A fixed-size dialog with a caption bar and a Close button, hidden, at its client place.
+std::unique_ptr<QWidget> Dialog(int x, int y, int w, int h, const QString& title, const QColor& background)
+{
+    auto dialog = std::make_unique<QWidget>(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    dialog->setWindowTitle(title);
+    Colours(dialog.get(), background, black);
+    dialog->setFixedSize(w, h);
+    dialog->setGeometry(x, y, w, h);
+    return dialog;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    QApplication::setPalette(vcl::ClassicPalette());
     QApplication::setFont(Font(13, false));
     QApplication::setWindowIcon(QIcon(QPixmap(mnemox32_xpm)));
 
@@ -145,6 +165,32 @@ int main(int argc, char** argv)
     Button(&window, 508, 46, 89, 33, QStringLiteral("Help"));
     QTimer timer;
     timer.setInterval(1);
+
+    // The flash: its bar, and its timer.
+    const QColor red(0xFF, 0, 0);
+    auto flash = Dialog(107, 223, 427, 77, QStringLiteral(" "), white);
+    Label(flash.get(), 13, 14, 396, 51, QStringLiteral("Shuffling sentences"), red, white, Font(31, true));
+    QTimer flashTimer;
+    flashTimer.setInterval(1200);
+
+    // The help: its heading, the instructions, its Exit button.
+    auto help = Dialog(62, 110, 504, 310, QStringLiteral("Help"), white);
+    Label(help.get(), 22, 16, 104, 29, QStringLiteral("MNEMOX"), blue, white, Font(24, true));
+    auto* memo = new QPlainTextEdit(help.get());
+    QStringList lines;
+    for (const char* line : Instructions)
+        lines.push_back(QString::fromLatin1(line));
+    memo->setPlainText(lines.join(QLatin1Char('\n')));
+    memo->setReadOnly(true);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setFrameStyle(QFrame::Box | QFrame::Plain);
+    memo->setGeometry(17, 52, 472, 245);
+    Button(help.get(), 345, 11, 89, 33, QStringLiteral("E&xit"));
+
+    // The score: its text and its Ok button, level with the recall panel.
+    auto score = Dialog(85, 357, 427, 92, QStringLiteral("Number Right"), white);
+    Label(score.get(), 21, 8, 348, 29, QStringLiteral("Label1"), white, black, Font(24, true));
+    Button(score.get(), 161, 48, 89, 33, QStringLiteral("O&k"));
 
     // The first row opens like the game's, so that an edit box can hold the caret.
     QObject::connect(button1, &QPushButton::clicked, [edit1] {

@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "ClassicPalette.h"
+
 #include "Button.h"
 #include "Dialogs.h"
 #include "Edit.h"
@@ -31,23 +33,6 @@ TScreen screenObject;
 int argc = 1;
 char programName[] = "mnemox";
 char* argv[] = {programName, nullptr};
-
-// The grays of a classic desktop, with navy selections.
-QPalette ClassicPalette()
-{
-    const QColor silver(0xC0, 0xC0, 0xC0), gray(0x80, 0x80, 0x80), white(Qt::white), black(Qt::black);
-    QPalette p(black, silver, white, gray, QColor(0xA0, 0xA0, 0xA0), black, white, white, silver);
-    p.setColor(QPalette::Midlight, QColor(0xDF, 0xDF, 0xDF));
-    p.setColor(QPalette::Shadow, black);
-    p.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));
-    p.setColor(QPalette::HighlightedText, white);
-    p.setColor(QPalette::Disabled, QPalette::Text, gray);
-    p.setColor(QPalette::Disabled, QPalette::WindowText, gray);
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, gray);
-    p.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0x00, 0x00, 0x80));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, white);
-    return p;
-}
 
 } // namespace
 
