@@ -111,16 +111,16 @@ void TForm::SetVisible(bool visible)
 {
     if (visible == GetVisible())
         return;
+    // The activation waits for the first paint, which may come while the window is shown.
+    activatePending_ = visible;
+    activationPosted_ = false;
     TControl::SetVisible(visible);
     if (visible) {
         ApplyBounds();
         window_->raise();
         window_->activateWindow();
-        activatePending_ = true;
-        activationPosted_ = false;
         Platform().WindowShown(window_);
     } else {
-        activatePending_ = false;
         Platform().WindowHidden(window_);
     }
 }
