@@ -10,7 +10,11 @@
 #include "../ui/pictures/digit2.xpm"
 #include "../ui/pictures/digit3.xpm"
 #include "../ui/pictures/digit4.xpm"
+#include "../ui/pictures/mnemox128.xpm"
+#include "../ui/pictures/mnemox256.xpm"
 #include "../ui/pictures/mnemox32.xpm"
+#include "../ui/pictures/mnemox48.xpm"
+#include "../ui/pictures/mnemox64.xpm"
 #include "../ui/pictures/question.xpm"
 #include "../ui/Instructions.h"
 #include "../vcl/ClassicPalette.h"
@@ -125,7 +129,10 @@ int main(int argc, char** argv)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     QApplication::setPalette(vcl::ClassicPalette());
     QApplication::setFont(Font(13, false));
-    QApplication::setWindowIcon(QIcon(QPixmap(mnemox32_xpm)));
+    QIcon icon;
+    for (const char* const* xpm : {mnemox32_xpm, mnemox48_xpm, mnemox64_xpm, mnemox128_xpm, mnemox256_xpm})
+        icon.addPixmap(QPixmap(xpm));
+    QApplication::setWindowIcon(icon);
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Mnemox"));

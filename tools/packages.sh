@@ -23,6 +23,13 @@ MNEMOX_TEST_PACKAGES=(
     dbus-daemon dbus-bin dbus-x11
 )
 
+# What tools/bench.sh needs besides: Xlib and its DAMAGE extension for the measuring programs,
+# valgrind for the instruction counts.
+MNEMOX_BENCH_PACKAGES=(
+    "${MNEMOX_TEST_PACKAGES[@]}"
+    libx11-dev libxdamage-dev valgrind
+)
+
 # Installs whatever of the given packages is missing, through sudo when not root.
 mnemox_ensure_packages() {
     local missing=()
