@@ -600,16 +600,19 @@ def screen_size(text):
     return int(m.group(1)), int(m.group(2))
 
 
-def new_session(doc, last_resort, screen=True):
+def new_session(doc, last_resort, screen=True, options=None, session=None):
     """What every script here starts with: its command line (--cmake, --build, --work and, with
-    screen, --screen), its work folder emptied, a Session, and signals that end it as a Failure,
-    the alarm after last_resort seconds (each wait has its own, shorter limit)."""
+    screen, --screen; options(parser) adds the script's own), its work folder emptied, a Session
+    (or the given session class), and signals that end it as a Failure, the alarm after
+    last_resort seconds (each wait has its own, shorter limit)."""
     parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
     parser.add_argument("--cmake", required=True)
     parser.add_argument("--build", required=True)
     parser.add_argument("--work", required=True)
     if screen:
         parser.add_argument("--screen", type=screen_size, default=(640, 480))
+    if options:
+        options(parser)
     args = parser.parse_args()
     if not screen:
         args.screen = (640, 480)
@@ -623,7 +626,7 @@ def new_session(doc, last_resort, screen=True):
     signal.signal(signal.SIGINT, on_signal)
     signal.signal(signal.SIGALRM, on_signal)
     signal.alarm(last_resort)
-    return Session(args)
+    return (session or Session)(args)
 
 
 def main():

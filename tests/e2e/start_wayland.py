@@ -30,13 +30,13 @@ The session and the program are ended whatever happens.
 import argparse
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
 import time
 
-import play_game
+sys.dont_write_bytecode = True  # nothing written next to the sources
+import play_game  # noqa: E402
 from play_game import (BANNER, BLUE, GRAY, GREEN, LIME, NOTICE, PURPLE, ROW2_MARK, ROW4_MARK, WAIT, Failure, Shot,
                        all_of, die_with_parent, install, mostly)
 
@@ -78,6 +78,8 @@ class Session:
             self.x = play_game.Session(argparse.Namespace(work=os.path.join(self.work, "x11"), screen=(640, 480)))
             os.makedirs(self.x.work)
             self.x.start_x()
+            # Where weston's window will be, so that the pointer is in it from the start.
+            self.x.run("xdotool", "mousemove", "630", "470")
             env.update(DISPLAY=self.x.env["DISPLAY"], XAUTHORITY=self.x.env["XAUTHORITY"])
         # The desktop shell without its panel, which would stand over the top of a window as large
         # as the screen; --debug offers the screenshooter protocol that weston-screenshooter needs.
@@ -224,18 +226,28 @@ def run(s):
         time.sleep(0.2)
 
     s.step = "ending the program"
+    code = None
     if s.args.backend == "x11":
-        # The pointer over weston's window gives it the X keyboard; weston gives its keyboard to
-        # the program's window, which it has activated.
-        s.x.run("xdotool", "mousemove", "630", "470")
-        s.x.key("alt+F4")
+        # The pointer over weston's window gives it the X keyboard, and weston gives its keyboard
+        # to the program's window, which it has activated. Weston may take the keyboard a moment
+        # after the pointer has come: a press it did not see yet is made again.
         expected, asked = 0, "Alt+F4"
+        s.x.run("xdotool", "mousemove", "630", "470")
+        deadline = time.monotonic() + WAIT
+        while code is None and time.monotonic() < deadline:
+            s.x.key("alt+F4")
+            try:
+                code = s.program.wait(2)
+            except subprocess.TimeoutExpired:
+                pass
     else:
-        s.program.send_signal(signal.SIGTERM)
         expected, asked = -signal.SIGTERM, "SIGTERM"
-    try:
-        code = s.program.wait(WAIT)
-    except subprocess.TimeoutExpired:
+        s.program.send_signal(signal.SIGTERM)
+        try:
+            code = s.program.wait(WAIT)
+        except subprocess.TimeoutExpired:
+            pass
+    if code is None:
         raise Failure("the program is still running %.0f s after %s" % (WAIT, asked))
     if code != expected:
         raise Failure("the program ended with %s after %s" % (
@@ -247,24 +259,8 @@ def run(s):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--cmake", required=True)
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--backend", choices=("headless", "x11"), default="headless")
-    args = parser.parse_args()
-
-    shutil.rmtree(args.work, ignore_errors=True)
-    os.makedirs(args.work)
-    s = Session(args)
-
-    def on_signal(number, _frame):
-        raise Failure("stopped by signal %d" % number)
-    signal.signal(signal.SIGTERM, on_signal)
-    signal.signal(signal.SIGINT, on_signal)
-    signal.signal(signal.SIGALRM, on_signal)
-    signal.alarm(150)  # a last resort: each wait has its own, shorter limit
-
+    s = play_game.new_session(__doc__, 150, screen=False, session=Session, options=lambda parser: parser.add_argument(
+        "--backend", choices=("headless", "x11"), default="headless"))
     try:
         asked = run(s)
     except (Failure, subprocess.SubprocessError, OSError) as e:
@@ -281,7 +277,7 @@ def main():
         s.stop()
     signal.alarm(0)
     print('the main window "Mnemox" was shown on Wayland (weston, %s backend), seen on weston\'s screenshot, '
-          'and ended by %s' % (args.backend, asked))
+          'and ended by %s' % (s.args.backend, asked))
     return 0
 
 
