@@ -21,6 +21,7 @@ MNEMOX_TEST_PACKAGES=(
     xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick python3 weston
     desktop-file-utils appstream lintian
     dbus-daemon dbus-bin dbus-x11
+    openbox xinput
 )
 
 # What tools/bench.sh needs besides: Xlib and its DAMAGE extension for the measuring programs,

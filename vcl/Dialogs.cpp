@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QWindow>
 
 namespace vcl {
 
@@ -13,6 +14,27 @@ std::string ProgramFileName()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
 }
+
+namespace {
+
+// The frame a window manager draws round a window, as far as it is known yet.
+QMargins FrameOf(const QWidget* window)
+{
+    const QWindow* handle = window ? window->windowHandle() : nullptr;
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+// Puts the box, with its frame, in the middle of the screen.
+void Centre(QWidget& box, const QMargins& frame)
+{
+    const int outerWidth = box.width() + frame.left() + frame.right();
+    const int outerHeight = box.height() + frame.top() + frame.bottom();
+    const QPoint client((Platform().ScreenWidth() - outerWidth) / 2 + frame.left(),
+                        (Platform().ScreenHeight() - outerHeight) / 2 + frame.top());
+    box.setGeometry(QRect(client, box.size()));
+}
+
+} // namespace
 
 void ShowMessage(const std::string& text) { ShowMessageBox(text, ProgramFileName(), MessageIcon::None); }
 
@@ -32,12 +54,20 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
     QWidget* previous = Application->InputWindow();
     Application->PushModal(&box);
     Platform().MessageShown(caption, text);
+    // A window manager frames the box only once it is shown: until then the frame of the
+    // window behind it stands in for its own, and the box moves once its own is known.
+    QMargins frame = FrameOf(previous);
     box.show();
-    const QRect frame = box.frameGeometry();
-    box.move((Platform().ScreenWidth() - frame.width()) / 2, (Platform().ScreenHeight() - frame.height()) / 2);
+    Centre(box, frame);
     box.activateWindow();
     Platform().WindowShown(&box);
-    Application->RunLoop([&closed] { return closed; });
+    Application->RunLoop([&] {
+        if (!closed && FrameOf(&box) != frame && !FrameOf(&box).isNull()) {
+            frame = FrameOf(&box);
+            Centre(box, frame);
+        }
+        return closed;
+    });
     box.hide();
     Platform().WindowHidden(&box);
     Application->PopModal(&box);

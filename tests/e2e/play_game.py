@@ -392,6 +392,75 @@ def within(outer, inner):
 # --- the game ------------------------------------------------------------------------------------
 
 
+def radio_checked(s, shot):
+    """Which radio button shows its dot: 1, 2, or None when not exactly one."""
+    def dot(rect):
+        x, y, w, h = s.main_rect(rect)
+        cx, cy = x + 4, y + (h - 12) // 2 + 5
+        px = [shot.pixel(cx + i, cy + j) for i in (0, 1) for j in (0, 1)]
+        return all(p is not None and sum(p) < 3 * 80 for p in px)
+    dots = [n for n, rect in ((1, ENTER_FOUR_SENTENCES), (2, GO)) if dot(rect)]
+    return dots[0] if len(dots) == 1 else None
+
+
+def selected(s, n):
+    def check(shot):
+        got = radio_checked(s, shot)
+        return None if got == n else "radio button %d is not the one selected (%s)" % (
+            n, "radio button %d is" % got if got else "not exactly one shows its dot")
+    return check
+
+
+def entry_checks(s):
+    """The main window in sentence entry."""
+    return [
+        mostly(s.main_rect(BANNER), BLUE, 0.5, "the blue banner"),
+        some_of(s.main_rect(BANNER), YELLOW, "the banner's text"),
+        all_of(s.main_rect(RECALL_PANEL_BELOW_RADIOS), GRAY, "the place of the hidden recall panel"),
+        selected(s, 1),
+    ]
+
+
+def flash(s, what, colours, started):
+    """Waits for the flash dialog with a bar of one of colours, then for it to close by itself.
+    Gives the bar's colour."""
+    def shown():
+        if s.window_named("mnemox"):
+            return "a message box is open instead"
+        hit = [geo for name, geo in s.windows().values() if geo == FLASH]
+        if not hit:
+            return "no window at %d,%d size %dx%d" % FLASH
+        shot = s.shoot()
+        bar = within(FLASH, FLASH_BAR)
+        for colour in colours:
+            # The bar's lower right is clear of the text; the dialog's white margins surround it.
+            checks = [
+                mostly(bar, colour, 0.5, "the bar"),
+                all_of((bar[0] + bar[2] - 60, bar[1] + bar[3] - 8, 60, 8), colour, "the bar's lower right"),
+                all_of((FLASH[0], FLASH[1], FLASH[2], FLASH_BAR[1]), WHITE, "the margin above the bar"),
+                all_of((FLASH[0], FLASH[1], FLASH_BAR[0], FLASH[3]), WHITE, "the margin left of the bar"),
+                all_of((bar[0] + bar[2], FLASH[1], FLASH[2] - FLASH_BAR[0] - FLASH_BAR[2], FLASH[3]), WHITE,
+                       "the margin right of the bar"),
+                all_of((FLASH[0], bar[1] + bar[3], FLASH[2], FLASH[3] - FLASH_BAR[1] - FLASH_BAR[3]), WHITE,
+                       "the margin below the bar"),
+                some_of(bar, WHITE, "the bar's text"),
+            ]
+            reasons = [r for r in (c(shot) for c in checks) if r]
+            if not reasons:
+                return colour
+            last = reasons
+        return "; ".join(last)
+    colour = s.wait_for(what, shown)
+    s.keep(what.replace(" ", "-").replace('"', ""))
+    s.wait_for(what + " to close by itself", lambda: not any(g == FLASH for _, g in s.windows().values()),
+               interval=0.02)
+    shown_for = time.monotonic() - started
+    if shown_for < FLASH_TIME - 0.05:
+        raise Failure("%s closed %.2f s after the input that opened it, before its %.1f s were up" % (
+            what, shown_for, FLASH_TIME))
+    return colour
+
+
 def play(s: Session):
     os.makedirs(s.shots)
     s.step = "installing"
@@ -404,29 +473,7 @@ def play(s: Session):
     main_client = (-4 + FRAME, -4 + FRAME + CAPTION, s.main_outer[0] - 2 * FRAME,
                    s.main_outer[1] - 2 * FRAME - CAPTION)
 
-    def radio_checked(shot):
-        """Which radio button shows its dot: 1, 2, or None when not exactly one."""
-        def dot(rect):
-            x, y, w, h = s.main_rect(rect)
-            cx, cy = x + 4, y + (h - 12) // 2 + 5
-            px = [shot.pixel(cx + i, cy + j) for i in (0, 1) for j in (0, 1)]
-            return all(p is not None and sum(p) < 3 * 80 for p in px)
-        dots = [n for n, rect in ((1, ENTER_FOUR_SENTENCES), (2, GO)) if dot(rect)]
-        return dots[0] if len(dots) == 1 else None
-
-    def selected(n):
-        def check(shot):
-            got = radio_checked(shot)
-            return None if got == n else "radio button %d is not the one selected (%s)" % (
-                n, "radio button %d is" % got if got else "not exactly one shows its dot")
-        return check
-
-    entry_phase = [
-        mostly(s.main_rect(BANNER), BLUE, 0.5, "the blue banner"),
-        some_of(s.main_rect(BANNER), YELLOW, "the banner's text"),
-        all_of(s.main_rect(RECALL_PANEL_BELOW_RADIOS), GRAY, "the place of the hidden recall panel"),
-        selected(1),
-    ]
+    entry_phase = entry_checks(s)
 
     # The main window at its place, in its designed colours.
     s.step = "the main window"
@@ -467,7 +514,7 @@ def play(s: Session):
     s.key("Return")
     s.wait_for("the message box to close on Return", lambda: not s.window_named("mnemox"))
     s.screen_shows('"Enter Four Sentences" selected again, the edit boxes closed', [
-        selected(1)] + [all_of(inset(s.main_rect(EDIT[m]), 1), GRAY, "the place of edit box %d" % m) for m in EDIT])
+        selected(s, 1)] + [all_of(inset(s.main_rect(EDIT[m]), 1), GRAY, "the place of edit box %d" % m) for m in EDIT])
 
     # Row 4 put right: its box opens with the old text selected, which the new one replaces.
     s.step = "correcting sentence 4"
@@ -476,52 +523,13 @@ def play(s: Session):
     s.key("ctrl+a")
     s.type(ROW4_FIXED)
 
-    def flash(what, colours, started):
-        """Waits for the flash dialog with a bar of one of colours, then for it to close by itself.
-        Gives the bar's colour."""
-        def shown():
-            if s.window_named("mnemox"):
-                return "a message box is open instead"
-            hit = [geo for name, geo in s.windows().values() if geo == FLASH]
-            if not hit:
-                return "no window at %d,%d size %dx%d" % FLASH
-            shot = s.shoot()
-            bar = within(FLASH, FLASH_BAR)
-            for colour in colours:
-                # The bar's lower right is clear of the text; the dialog's white margins surround it.
-                checks = [
-                    mostly(bar, colour, 0.5, "the bar"),
-                    all_of((bar[0] + bar[2] - 60, bar[1] + bar[3] - 8, 60, 8), colour, "the bar's lower right"),
-                    all_of((FLASH[0], FLASH[1], FLASH[2], FLASH_BAR[1]), WHITE, "the margin above the bar"),
-                    all_of((FLASH[0], FLASH[1], FLASH_BAR[0], FLASH[3]), WHITE, "the margin left of the bar"),
-                    all_of((bar[0] + bar[2], FLASH[1], FLASH[2] - FLASH_BAR[0] - FLASH_BAR[2], FLASH[3]), WHITE,
-                           "the margin right of the bar"),
-                    all_of((FLASH[0], bar[1] + bar[3], FLASH[2], FLASH[3] - FLASH_BAR[1] - FLASH_BAR[3]), WHITE,
-                           "the margin below the bar"),
-                    some_of(bar, WHITE, "the bar's text"),
-                ]
-                reasons = [r for r in (c(shot) for c in checks) if r]
-                if not reasons:
-                    return colour
-                last = reasons
-            return "; ".join(last)
-        colour = s.wait_for(what, shown)
-        s.keep(what.replace(" ", "-").replace('"', ""))
-        s.wait_for(what + " to close by itself", lambda: not any(g == FLASH for _, g in s.windows().values()),
-                   interval=0.02)
-        shown_for = time.monotonic() - started
-        if shown_for < FLASH_TIME - 0.05:
-            raise Failure("%s closed %.2f s after the input that opened it, before its %.1f s were up" % (
-                what, shown_for, FLASH_TIME))
-        return colour
-
     # A valid "Go": the blue "Shuffling Words" bar, then the recall controls.
     s.step = "Go with four good sentences"
     started = time.monotonic()
     s.click_main(GO)
-    flash("04 shuffling", [BLUE], started)
+    flash(s, "04 shuffling", [BLUE], started)
     s.screen_shows("the recall phase", [
-        selected(2),
+        selected(s, 2),
         all_of(s.main_rect(BANNER), GRAY, "the place of the hidden banner"),
         mostly(s.main_rect(RECALL_PANEL), PURPLE, 0.5, "the purple recall panel"),
         all_of(right_end(inset(s.main_rect(ANSWER_EDIT), 3), 40), WHITE, "the answer box"),
@@ -536,7 +544,7 @@ def play(s: Session):
         s.type(answer)
         started = time.monotonic()
         s.key("Return")
-        colour = flash("06 verdict %d" % n, [GREEN, RED], started)
+        colour = flash(s, "06 verdict %d" % n, [GREEN, RED], started)
         verdicts.append("Correct" if colour == GREEN else "No")
         if n < 4:
             s.screen_shows("the prompt for number %d" % (n + 1), [
@@ -629,12 +637,14 @@ def new_session(doc, last_resort, screen=True, options=None, session=None):
     return (session or Session)(args)
 
 
-def main():
-    s = new_session(__doc__, 240)
-
+def run_story(doc, story, summary, session_class=None):
+    """Runs story(session) in a new session; on failure reports the step, keeps the last
+    screenshot and shows the program's output. summary(session, result, seconds) gives the line
+    printed on success. Gives the exit code."""
+    s = new_session(doc, 240, session=session_class)
     started = time.monotonic()
     try:
-        verdicts = play(s)
+        result = story(s)
     except (Failure, subprocess.SubprocessError, OSError) as e:
         signal.alarm(0)
         print("FAILED while %s: %s" % (s.step, e))
@@ -650,12 +660,17 @@ def main():
     finally:
         s.stop()
     signal.alarm(0)
-    print("played a whole game on a %dx%d screen in %.1f s; verdicts: %s" % (
-        s.width, s.height, time.monotonic() - started, ", ".join(verdicts)))
+    print(summary(s, result, time.monotonic() - started))
     output = s.program_output()
     if output:
         print("program output:\n" + output[-6000:])
     return 0
+
+
+def main():
+    return run_story(__doc__, play, lambda s, verdicts, seconds: (
+        "played a whole game on a %dx%d screen in %.1f s; verdicts: %s" % (
+            s.width, s.height, seconds, ", ".join(verdicts))))
 
 
 if __name__ == "__main__":
