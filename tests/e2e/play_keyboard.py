@@ -86,8 +86,17 @@ class ManagedSession(Session):
         r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], env=self.env,
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30)
         visible = {int(w) for w in r.stdout.split()} - {self.root}
+        # A window that goes while xwininfo walks the tree makes it fail: it walks again.
+        for _ in range(20):
+            r = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, timeout=30)
+            if r.returncode == 0:
+                break
+            time.sleep(0.02)
+        else:
+            raise Failure("xwininfo cannot walk the window tree")
         found = {}
-        for line in self.run("xwininfo", "-root", "-tree").splitlines():
+        for line in r.stdout.decode(errors="replace").splitlines():
             m = re.match(r'\s*(0x[0-9a-f]+) "(.*?)": .*?\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$', line)
             if m and int(m.group(1), 16) in visible:
                 w, h, x, y = (int(m.group(i)) for i in range(3, 7))
