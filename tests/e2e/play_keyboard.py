@@ -13,7 +13,8 @@ over the rows' buttons to the next row, and so on for the four rows; Tab reaches
 Sentences" and Down selects "Go". The shuffle is random: which sentence now belongs to which
 number is read from the screen, by matching each row button's hint with the hints shown before
 "Go". Four answers, each with Enter, each flashed green; the score closed with Enter. A second
-game is abandoned: Shift+Tab from the answer box reaches "Go" and Up selects "Enter Four
+game, during whose typing another program takes the focus and Alt+Tab gives it back, is
+abandoned: Shift+Tab from the answer box reaches "Go" and Up selects "Enter Four
 Sentences". Then Down on it with the rows empty: the message box, which must stand centred on the
 screen with the window manager's frame, and Enter closes it. Alt+F4 ends the program.
 
@@ -76,7 +77,7 @@ class ManagedSession(Session):
 
     def stop(self):
         super().stop()
-        for proc in (self.recorder, self.wm):
+        for proc in (getattr(self, "other", None), self.recorder, self.wm):
             if proc and proc.poll() is None:
                 proc.terminate()
                 proc.wait(5)
@@ -121,6 +122,13 @@ class ManagedSession(Session):
             return True if focus == str(hit[0]) else "the focus is on window %s" % focus
         self.wait_for('the keyboard focus on "%s"' % name, holds)
 
+    def another_program(self):
+        """Starts another program, whose new window takes the focus from the game's."""
+        self.other = subprocess.Popen(["xmessage", "-geometry", "+380+300", "another program"], env=self.env,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                      preexec_fn=die_with_parent)
+        self.focused("xmessage")
+
     def pointer(self):
         out = self.run("xdotool", "getmouselocation")
         return tuple(int(v) for v in re.match(r"x:(-?\d+) y:(-?\d+)", out).groups())
@@ -146,15 +154,25 @@ def same_caption(a, b):
     return a[0] == b[0] and a[1] == b[1] and sum(p != q for p, q in zip(a[2], b[2])) <= len(a[2]) // 50
 
 
-def type_sentences(s, sentences):
+def type_sentences(s, sentences, away_in_row=None):
     """From the focus on row 1's "Click Me": Enter opens each row, the sentence is typed, and
-    Shift+Tab goes back over the rows' buttons to the next row (the other edit boxes are hidden)."""
+    Shift+Tab goes back over the rows' buttons to the next row (the other edit boxes are hidden).
+    In row away_in_row, another program takes the focus half-way through the sentence, and Alt+Tab
+    comes back to the game, where the rest of the sentence goes on in the same box."""
     for n, sentence in enumerate(sentences, 1):
         s.step = "typing sentence %d" % n
         s.key("Return")
         s.screen_shows("edit box %d to open on Enter" % n, [
             all_of(right_end(inset(s.main_rect(EDIT[n]), 3), 40), WHITE, "edit box %d" % n)] +
             [all_of(inset(s.main_rect(EDIT[m]), 1), GRAY, "the place of edit box %d" % m) for m in EDIT if m != n])
+        if n == away_in_row:
+            half = len(sentence) // 2
+            s.type(sentence[:half])
+            s.step = "coming back from another program"
+            s.another_program()
+            s.key("alt+Tab")
+            s.focused("Mnemox")
+            sentence = sentence[half:]
         s.type(sentence)
         s.screen_shows("sentence %d typed" % n, [some_of(inset(s.main_rect(EDIT[n]), 3), (0, 0, 0), "edit box %d" % n)])
         if n < 4:
@@ -250,7 +268,8 @@ def play(s):
 
     # A second game, abandoned from the recall: Shift+Tab from the answer box over "Enter Match"
     # reaches "Go", and Up selects "Enter Four Sentences".
-    type_sentences(s, SENTENCES)
+    # The "Go" that follows shows that the second half of row 2 went into its box.
+    type_sentences(s, SENTENCES, away_in_row=2)
     go(s, "03 shuffling again")
     s.step = "abandoning the game"
     s.key("shift+Tab", "shift+Tab", "Up")
