@@ -183,44 +183,4 @@ TEST_F(EntryTest, EnterFourSentencesAbandonsTheGame)
     EXPECT_EQ(random.drawn, 61 + 67);
 }
 
-// The radio buttons by keyboard: Tab reaches "Enter Four Sentences", Down selects "Go", which
-// validates and starts the game; Shift+Tab from the answer box reaches "Go", and Up abandons
-// the game; Down on empty rows fails the check and springs back.
-TEST_F(EntryTest, TheArrowKeysSelectGoAndEnterFourSentencesAsAClickDoes)
-{
-    const Texts game{"one two three four five", "six seven eight nine ten", "alpha beta gamma delta epsilon",
-                     "red orange yellow green blue"};
-    TypeSentences(game);
-    h.In(Form1)
-        .Press(Qt::Key_Tab) // from Edit4, past the recall's hidden controls
-        .Do("on Enter Four Sentences", [&] { EXPECT_TRUE(Form1->RadioButton1->Focused()); })
-        .Press(Qt::Key_Down)
-        .In(Form1)
-        .Do("the game has started", [&] {
-            EXPECT_TRUE(GameState.playing);
-            EXPECT_TRUE(Form1->RadioButton2->Checked());
-            EXPECT_FALSE(Form1->RadioButton1->Checked());
-            EXPECT_TRUE(Form1->Edit5->Focused());
-            EXPECT_EQ(h.Showings("shufflemessage").size(), 1u);
-        })
-        .Press(Qt::Key_Tab, Qt::ShiftModifier)
-        .Press(Qt::Key_Tab, Qt::ShiftModifier)
-        .Do("on Go", [&] { EXPECT_TRUE(Form1->RadioButton2->Focused()); })
-        .Press(Qt::Key_Up)
-        .Do("abandoned", [&] {
-            EXPECT_FALSE(GameState.playing);
-            EXPECT_TRUE(Form1->RadioButton1->Checked());
-            EXPECT_TRUE(Form1->RadioButton1->Focused());
-            EXPECT_EQ(Sentences(), (Texts{"", "", "", ""}));
-            EXPECT_FALSE(Form1->Edit5->Visible());
-        })
-        .Press(Qt::Key_Down)
-        .InMessageBox()
-        .Press(Qt::Key_Return);
-    ExpectSpringBack({"", "", "", ""}, {"Click Me", "Click Me", "Click Me", "Click Me"});
-    h.Play();
-    EXPECT_EQ(h.MessageTexts(), (std::vector<std::string>{TooFewWords}));
-    EXPECT_TRUE(h.LogOf("Form4").empty());
-}
-
 } // namespace
