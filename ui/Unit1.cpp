@@ -65,28 +65,23 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     Label4 = Place(new TLabel(this), "Label4", 11, 333, 622, 124);
     Label4->AutoSize = false;
     Label4->Color = clPurple;
-    Label4->AccessibleName = "Recall panel";
     Label4->Visible = false;
 
     Label5 = Place(new TLabel(this), "Label5", 40, 54, 49, 17);
     Label5->AutoSize = false;
     Label5->Color = clBlack;
-    Label5->AccessibleName = "Mark of row 1";
 
     Label6 = Place(new TLabel(this), "Label6", 39, 142, 49, 17);
     Label6->AutoSize = false;
     Label6->Color = clLime;
-    Label6->AccessibleName = "Mark of row 2";
 
     Label7 = Place(new TLabel(this), "Label7", 40, 224, 49, 17);
     Label7->AutoSize = false;
     Label7->Color = clNavy;
-    Label7->AccessibleName = "Mark of row 3";
 
     Label8 = Place(new TLabel(this), "Label8", 36, 310, 53, 16);
     Label8->AutoSize = false;
     Label8->Color = clPurple;
-    Label8->AccessibleName = "Mark of row 4";
 
     questionlabel = Place(new TLabel(this), "questionlabel", 112, 376, 129, 31);
     questionlabel->Color = clLime;
@@ -117,21 +112,25 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
 
     Button1 = Place(new TButton(this), "Button1", 102, 43, 147, 33);
     Button1->Caption = "Click Me";
+    Button1->AccessibleDescription = "Row 1";
     Button1->TabOrder = 0;
     Button1->OnClick = Bind(this, &TForm1::Button1Click);
 
     Button2 = Place(new TButton(this), "Button2", 174, 123, 139, 33);
     Button2->Caption = "Click Me";
+    Button2->AccessibleDescription = "Row 2";
     Button2->TabOrder = 1;
     Button2->OnClick = Bind(this, &TForm1::Button2Click);
 
     Button3 = Place(new TButton(this), "Button3", 302, 203, 139, 33);
     Button3->Caption = "Click Me";
+    Button3->AccessibleDescription = "Row 3";
     Button3->TabOrder = 2;
     Button3->OnClick = Bind(this, &TForm1::Button3Click);
 
     Button4 = Place(new TButton(this), "Button4", 462, 291, 147, 33);
     Button4->Caption = "Click Me";
+    Button4->AccessibleDescription = "Row 4";
     Button4->TabOrder = 3;
     Button4->OnClick = Bind(this, &TForm1::Button4Click);
 

@@ -43,6 +43,7 @@ void TForm1::ShowPrompt(int number)
     questionlabel->Caption = looks.caption;
     questionlabel->Color = looks.color;
     questionlabel->Font->Color = looks.fontColor;
+    Edit5->AccessibleDescription = looks.caption; // a reader in the answer box hears the prompt
 }
 
 void TForm1::StartRecallPhase()

@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "Accessible.h"
 #include "ClassicPalette.h"
 
 #include "Button.h"
@@ -166,6 +167,7 @@ TApplication::TApplication() : TComponent(nullptr)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     QApplication::setPalette(ClassicPalette());
     QApplication::setFont(MapFont("System", -13, fsNone));
+    InstallAccessibility();
     keyboard_ = std::make_unique<KeyboardFilter>();
     qApp->installEventFilter(keyboard_.get());
 }

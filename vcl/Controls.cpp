@@ -136,6 +136,16 @@ std::string TControl::GetAccessibleName() const { return widget_->accessibleName
 
 void TControl::SetAccessibleName(std::string name) { widget_->setAccessibleName(QString::fromStdString(name)); }
 
+std::string TControl::GetAccessibleDescription() const
+{
+    return widget_->accessibleDescription().toStdString();
+}
+
+void TControl::SetAccessibleDescription(std::string description)
+{
+    widget_->setAccessibleDescription(QString::fromStdString(description));
+}
+
 void TControl::SetColor(TColor color)
 {
     color_ = color;

@@ -90,6 +90,10 @@ public:
     std::string GetAccessibleName() const;
     void SetAccessibleName(std::string name);
     VCL_PROPERTY(std::string, TControl, AccessibleName);
+    // What a screen reader says after the name and the role.
+    std::string GetAccessibleDescription() const;
+    void SetAccessibleDescription(std::string description);
+    VCL_PROPERTY(std::string, TControl, AccessibleDescription);
 
     // The control's own font; starts as a copy of its form's font.
     TFont* const Font;

@@ -2,10 +2,8 @@
 
 #include "Application.h"
 #include "Button.h"
-#include "Label.h"
 #include "Platform.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
@@ -164,27 +162,6 @@ void TForm::Activated()
         Application->Dispatch([this] { OnActivate(this); });
     if (GetVisible() && !ActiveControl())
         SelectFirst();
-    if (modal_)
-        Announce();
-}
-
-// A dialog tells a screen reader what it shows: its labels' captions, read when it appears.
-void TForm::Announce()
-{
-    QString text;
-    for (int i = 0; i < ComponentCount; ++i) {
-        const auto* label = dynamic_cast<const TLabel*>(Components[i]);
-        if (!label || !label->Visible || label->Caption().empty())
-            continue;
-        if (!text.isEmpty())
-            text += QStringLiteral(". ");
-        text += QString::fromStdString(label->Caption);
-    }
-    window_->setAccessibleDescription(text);
-    if (caption_.empty())
-        window_->setAccessibleName(text);
-    QAccessibleEvent event(window_, QAccessible::Alert);
-    QAccessible::updateAccessibility(&event);
 }
 
 TModalResult TForm::ShowModal()

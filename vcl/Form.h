@@ -75,7 +75,6 @@ private:
     void Painted();
     void Activated();
     void WindowActivated();
-    void Announce();
 
     FormWindow* window_;
     std::string caption_;

@@ -38,10 +38,7 @@ TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner, new RadioWidg
     radio_ = static_cast<RadioWidget*>(Widget());
     radio_->setAutoExclusive(false);
     QObject::connect(radio_, &QRadioButton::clicked, [this] {
-        Application->Dispatch([this] {
-            if (!checked_)
-                SetChecked(true);
-        });
+        Application->Dispatch([this] { Press(); });
     });
     SetTabStop(false);
     ApplyColor();
@@ -86,6 +83,12 @@ void TRadioButton::SelectNeighbour(bool forward)
     TRadioButton* next = group[static_cast<std::size_t>((here + (forward ? 1 : count - 1)) % count)];
     next->TakeFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     next->SetChecked(true);
+}
+
+void TRadioButton::Press()
+{
+    if (!checked_)
+        SetChecked(true);
 }
 
 std::string TRadioButton::GetText() const { return radio_->text().toStdString(); }

@@ -25,6 +25,9 @@ public:
     // parent in tab order, round the group, and checks it.
     void SelectNeighbour(bool forward);
 
+    // What a press by the player does: checks the button; a press on the checked one does nothing.
+    void Press();
+
 protected:
     std::string GetText() const override;
     void SetText(std::string text) override;

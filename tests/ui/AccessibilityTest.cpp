@@ -1,50 +1,337 @@
-// What a screen reader hears: a name for every control, and the dialogs' texts as they appear.
+// What a screen reader finds: a role and a name for every control, the radio buttons as radio
+// buttons whose actions go the player's way, no text of a hidden box, the prompt on the answer
+// box, and each dialog's text heard once. The events that reach a reader need a real bridge;
+// tests/e2e/screen_reader.py listens to them on the accessibility bus.
 
 #include "GameFixture.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QWidget>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <vector>
 
 namespace {
 
-std::string AccessibleName(QWidget* widget)
+using Texts = std::array<std::string, 4>;
+
+const Texts sentences{"one two three four five", "six seven eight nine ten", "a b c d e", "f g h i j"};
+
+QAccessibleInterface* Accessible(const vcl::TControl* control)
 {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-    return accessible ? accessible->text(QAccessible::Name).toStdString() : std::string();
+    return QAccessible::queryAccessibleInterface(control->Widget());
+}
+
+std::string Text(QAccessibleInterface* accessible, QAccessible::Text which)
+{
+    return accessible ? accessible->text(which).toStdString() : std::string();
+}
+
+// Every interface under the root, the root included.
+void Walk(QAccessibleInterface* root, const std::function<void(QAccessibleInterface*)>& visit)
+{
+    visit(root);
+    for (int i = 0; i < root->childCount(); ++i)
+        Walk(root->child(i), visit);
+}
+
+// What a reader says when a dialog appears: its name and description, then the text of each
+// label it shows.
+std::vector<std::string> Heard(QWidget* window)
+{
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(window);
+    std::vector<std::string> heard;
+    for (QAccessible::Text which : {QAccessible::Name, QAccessible::Description}) {
+        if (!Text(dialog, which).empty())
+            heard.push_back(Text(dialog, which));
+    }
+    for (int i = 0; i < dialog->childCount(); ++i) {
+        QAccessibleInterface* child = dialog->child(i);
+        if (child->role() == QAccessible::StaticText && !child->state().invisible && !Text(child, QAccessible::Name).empty())
+            heard.push_back(Text(child, QAccessible::Name));
+    }
+    return heard;
+}
+
+// Ten passes, the first turning rows 1, 2, 3, 4 into 2, 3, 4, 1, the other nine leaving
+// everything in place.
+std::deque<int> RotationDraws()
+{
+    std::deque<int> draws{0, 0, 0, 0, 1, 1, 1};
+    draws.insert(draws.end(), 54, 1);
+    return draws;
+}
+
+bool MentionsAny(const std::string& text, const Texts& of)
+{
+    return std::any_of(of.begin(), of.end(), [&](const std::string& s) { return text.find(s) != std::string::npos; });
+}
+
+void DoAction(const vcl::TControl* control, const QString& action)
+{
+    QAccessibleInterface* accessible = Accessible(control);
+    ASSERT_TRUE(accessible->actionInterface());
+    ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(action)) << action.toStdString();
+    accessible->actionInterface()->doAction(action);
 }
 
 } // namespace
 
-TEST_F(GameTest, EveryControlHasANameToSpeak)
+TEST_F(GameTest, EveryControlIsReadAsWhatItIs)
 {
+    struct Expected {
+        const vcl::TControl* control;
+        QAccessible::Role role;
+        std::string name;
+        std::string description;
+    };
+    const Expected table[] = {
+        {Form1->RadioButton1, QAccessible::RadioButton, "Enter Four Sentences", ""},
+        {Form1->RadioButton2, QAccessible::RadioButton, "Go", ""},
+        {Form1->Button1, QAccessible::Button, "Click Me", "Row 1"},
+        {Form1->Button4, QAccessible::Button, "Click Me", "Row 4"},
+        {Form1->Button6, QAccessible::Button, "Help", ""},
+        {Form1->Edit3, QAccessible::EditableText, "Sentence 3", ""},
+        {Form1->Edit5, QAccessible::EditableText, "Answer", ""},
+        {Form1->Image2, QAccessible::Graphic, "Digit 2", ""},
+        {Form1->Image6, QAccessible::Graphic, "Arrow pointing to Help", ""},
+        {Form1->Label1, QAccessible::Separator, "Line under row 1", ""},
+        {Form1->Label3, QAccessible::Separator, "Line under row 3", ""},
+        {Form1->Label9, QAccessible::StaticText, "Enter Four Sentences      Then Click Go", ""},
+        {Form4->Button1, QAccessible::Button, "Ok", ""},
+        {Form3->Button1, QAccessible::Button, "Exit", ""},
+        {Form1, QAccessible::Window, "Mnemox", ""},
+        {Form3, QAccessible::Dialog, "Help", ""},
+    };
+    for (const Expected& e : table) {
+        QAccessibleInterface* accessible = Accessible(e.control);
+        ASSERT_TRUE(accessible) << e.control->Name();
+        EXPECT_EQ(accessible->role(), e.role) << e.control->Name();
+        EXPECT_EQ(Text(accessible, QAccessible::Name), e.name) << e.control->Name();
+        EXPECT_EQ(Text(accessible, QAccessible::Description), e.description) << e.control->Name();
+    }
+    EXPECT_TRUE(Accessible(Form1->RadioButton1)->state().checked);
+    EXPECT_TRUE(Accessible(Form1->RadioButton1)->state().checkable);
+    EXPECT_FALSE(Accessible(Form1->RadioButton2)->state().checked);
+    EXPECT_TRUE(Accessible(Form1->RadioButton2)->state().checkable);
+
+    // The tree of each window: every object in it has a name, and the patches of colour (the
+    // row marks and the recall panel) are not in it.
     const vcl::TForm* forms[] = {Form1, shufflemessage, Form3, Form4};
+    std::vector<QObject*> found;
     for (const vcl::TForm* form : forms) {
-        for (int i = 0; i < form->ComponentCount; ++i) {
-            const auto* control = dynamic_cast<const vcl::TControl*>(form->Components[i]);
-            if (!control)
-                continue; // timers have no place on the screen
-            EXPECT_FALSE(AccessibleName(control->Widget()).empty()) << form->Name() << "." << control->Name();
+        QAccessibleInterface* window = Accessible(form);
+        for (int i = 0; i < window->childCount(); ++i) {
+            QAccessibleInterface* child = window->child(i);
+            ASSERT_TRUE(child) << form->Name() << " child " << i;
+            EXPECT_EQ(window->indexOfChild(child), i) << form->Name();
+            EXPECT_EQ(child->parent()->object(), form->Widget()) << form->Name();
+            found.push_back(child->object());
+            const vcl::TControl* control = vcl::TControl::FromWidget(qobject_cast<QWidget*>(child->object()));
+            EXPECT_FALSE(Text(child, QAccessible::Name).empty()) << form->Name() << "." << control->Name();
         }
     }
-    EXPECT_EQ(AccessibleName(Form1->Edit3->Widget()), "Sentence 3");
-    EXPECT_EQ(AccessibleName(Form1->Edit5->Widget()), "Answer");
-    EXPECT_EQ(AccessibleName(Form1->Button6->Widget()), "Help");
-    EXPECT_EQ(AccessibleName(Form4->Button1->Widget()), "Ok");
-    EXPECT_EQ(AccessibleName(Form1->Image2->Widget()), "Digit 2");
+    for (const vcl::TControl* mark : std::initializer_list<const vcl::TControl*>{Form1->Label4, Form1->Label5, Form1->Label6, Form1->Label7, Form1->Label8})
+        EXPECT_EQ(std::count(found.begin(), found.end(), mark->Widget()), 0) << mark->Name();
+    for (const vcl::TControl* shown : std::initializer_list<const vcl::TControl*>{Form1->Label9, Form1->Edit1, Form1->questionlabel, Form3->Memo1})
+        EXPECT_EQ(std::count(found.begin(), found.end(), shown->Widget()), 1) << shown->Name();
 }
 
-TEST_F(GameTest, VerdictsAndScoreAreAnnouncedWhenTheyAppear)
+// Pressing or toggling a radio button over the accessibility bus is the player's press.
+class RadioActionTest : public GameFixture, public ::testing::WithParamInterface<QString> {
+protected:
+    void SetUp() override { Start(); }
+    void Act(const vcl::TControl* control) { DoAction(control, GetParam()); }
+    void ExpectSelected(int which)
+    {
+        EXPECT_EQ(Form1->RadioButton1->Checked(), which == 1);
+        EXPECT_EQ(Form1->RadioButton2->Checked(), which == 2);
+        EXPECT_EQ(Accessible(Form1->RadioButton1)->state().checked, which == 1);
+        EXPECT_EQ(Accessible(Form1->RadioButton2)->state().checked, which == 2);
+    }
+};
+
+TEST_P(RadioActionTest, SelectsAsAPressDoesAndNeverUnchecks)
 {
-    std::vector<std::string> heard;
-    const auto listen = [&](const vcl::TForm* form) {
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(form->Widget());
-        heard.push_back(accessible->text(QAccessible::Description).toStdString());
-    };
-    TypeSentences({"one two three four five", "six seven eight nine ten", "a b c d e", "f g h i j"});
+    h.Click(Form1->Button1)
+        .Type("Too short")
+        .Do("on the selected one", [&] { Act(Form1->RadioButton1); })
+        .In(Form1)
+        .Do("nothing changed", [&] {
+            ExpectSelected(1);
+            EXPECT_EQ(Form1->Edit1->Text(), "Too short");
+            EXPECT_TRUE(Form1->Edit1->Visible());
+        })
+        .In(Form1)
+        .Do("Go with a short sentence", [&] { Act(Form1->RadioButton2); })
+        .InMessageBox()
+        .Do("the check's message", [&] {
+            ExpectSelected(2);
+            EXPECT_EQ(h.MessageTexts(), (std::vector<std::string>{"All sentences must be at least 5 words"}));
+        })
+        .InMessageBox()
+        .Press(Qt::Key_Return)
+        .Wait(1)
+        .In(Form1)
+        .Do("sprung back", [&] {
+            ExpectSelected(1);
+            EXPECT_EQ(Form1->Edit1->Text(), "Too short");
+        });
+    TypeSentences(sentences);
+    h.In(Form1).Do("Go with four good sentences", [&] { Act(Form1->RadioButton2); })
+        .In(shufflemessage)
+        .Do("the shuffle's flash", [&] {
+            EXPECT_EQ(shufflemessage->Label1->Caption(), "Shuffling Words");
+            EXPECT_TRUE(GameState.playing);
+            ExpectSelected(2);
+        })
+        .In(Form1)
+        .Do("the recall phase", [&] {
+            EXPECT_TRUE(Form1->Edit5->Visible());
+            EXPECT_TRUE(Form1->Edit5->Focused());
+            ExpectSelected(2);
+        })
+        .Type("wrong")
+        .Press(Qt::Key_Return)
+        .In(shufflemessage)
+        .Do("Enter Four Sentences while a verdict is up", [&] { Act(Form1->RadioButton1); })
+        .In(Form1)
+        .Do("the main window took no input", [&] {
+            EXPECT_TRUE(GameState.playing);
+            EXPECT_EQ(GameState.currentNumber, 2);
+            ExpectSelected(2);
+        })
+        .In(Form1)
+        .Do("Enter Four Sentences", [&] { Act(Form1->RadioButton1); })
+        .In(Form1)
+        .Do("the reset", [&] {
+            EXPECT_FALSE(GameState.playing);
+            EXPECT_FALSE(Form1->Edit5->Visible());
+            EXPECT_EQ(Sentences(), (Texts{"", "", "", ""}));
+            ExpectSelected(1);
+        });
+    h.Play();
+    EXPECT_EQ(h.MessageTexts().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(PressAndToggle, RadioActionTest,
+                         ::testing::Values(QAccessibleActionInterface::pressAction(),
+                                           QAccessibleActionInterface::toggleAction()),
+                         [](const auto& info) { return info.param.toStdString(); });
+
+TEST_F(GameTest, PressOnAButtonIsAClick)
+{
+    const QString press = QAccessibleActionInterface::pressAction();
+    h.Do("press Click Me", [&] { DoAction(Form1->Button2, press); })
+        .In(Form1)
+        .Do("row 2 open", [&] {
+            EXPECT_TRUE(Form1->Edit2->Visible());
+            EXPECT_TRUE(Form1->Edit2->Focused());
+        })
+        .In(Form1)
+        .Do("press the hidden Enter Match", [&] { Accessible(Form1->Button5)->actionInterface()->doAction(press); })
+        .In(Form1)
+        .Do("press Help", [&] { DoAction(Form1->Button6, press); })
+        .In(Form3)
+        .Do("press Exit", [&] { DoAction(Form3->Button1, press); })
+        .In(Form1)
+        .Do("help closed, row 2 still open", [&] {
+            EXPECT_FALSE(Form3->Visible());
+            EXPECT_TRUE(Form1->Edit2->Visible());
+        });
+    h.Play();
+    EXPECT_EQ(h.LogOf("Form3").size(), 2u); // shown once, hidden once
+    EXPECT_TRUE(h.Messages().empty());
+    EXPECT_EQ(GameState.currentNumber, 0); // Enter Match did not run
+}
+
+TEST_F(GameTest, HiddenBoxesGiveNoSentence)
+{
+    random.draws = RotationDraws();
+    TypeSentences(sentences);
+    h.Click(Form1->RadioButton2)
+        .In(shufflemessage)
+        .Do("the flash", [&] {})
+        .In(Form1)
+        .Do("the recall phase: nothing in the tree tells a sentence", [&] {
+            for (const vcl::TForm* form : {static_cast<const vcl::TForm*>(Form1), static_cast<const vcl::TForm*>(Form3)}) {
+                Walk(Accessible(form), [&](QAccessibleInterface* a) {
+                    for (QAccessible::Text which : {QAccessible::Name, QAccessible::Description, QAccessible::Value})
+                        EXPECT_FALSE(MentionsAny(Text(a, which), sentences)) << Text(a, QAccessible::Name);
+                    if (QAccessibleTextInterface* text = a->textInterface()) {
+                        EXPECT_FALSE(MentionsAny(text->text(0, text->characterCount()).toStdString(), sentences))
+                            << Text(a, QAccessible::Name);
+                    }
+                });
+            }
+            EXPECT_FALSE(Accessible(Form1->Edit1)->textInterface());
+            EXPECT_FALSE(Accessible(Form1->Edit1)->editableTextInterface());
+            EXPECT_TRUE(Accessible(Form1->Edit1)->state().invisible);
+        })
+        .Type(sentences[1]) // number 1 after the rotation
+        .Press(Qt::Key_Return)
+        .In(shufflemessage)
+        .Do("the verdict", [&] {})
+        .In(Form1)
+        .Do("row 1 revealed: its box gives its text", [&] {
+            QAccessibleTextInterface* text = Accessible(Form1->Edit1)->textInterface();
+            ASSERT_TRUE(text);
+            EXPECT_EQ(text->text(0, text->characterCount()).toStdString(), Form1->Edit1->Text());
+            EXPECT_EQ(Text(Accessible(Form1->Edit1), QAccessible::Value), Form1->Edit1->Text());
+            EXPECT_FALSE(Accessible(Form1->Edit2)->textInterface());
+            EXPECT_EQ(Text(Accessible(Form1->Edit2), QAccessible::Value), "");
+        });
+    h.Play();
+}
+
+TEST_F(GameTest, TheAnswerBoxCarriesThePrompt)
+{
+    TypeSentences(sentences);
+    std::vector<std::string> prompts;
+    const auto prompt = [&] { prompts.push_back(Text(Accessible(Form1->Edit5), QAccessible::Description)); };
+    h.Click(Form1->RadioButton2).In(shufflemessage).Do("flash", [] {}).In(Form1).Do("number 1", prompt);
+    for (int i = 0; i < 3; ++i)
+        h.Type("wrong").Press(Qt::Key_Return).In(shufflemessage).Do("verdict", [] {}).In(Form1).Do("next number", prompt);
+    h.Type("wrong").Press(Qt::Key_Return).In(Form4).Press(Qt::Key_Return);
+    h.Play();
+    const std::vector<std::string> expected{"Enter the sentence for number 1", "Enter the sentence for number 2",
+                                            "Enter the sentence for number 3", "Enter the sentence for number 4"};
+    EXPECT_EQ(prompts, expected);
+}
+
+TEST_F(GameTest, EachDialogIsHeardOnce)
+{
+    using Heard_ = std::vector<std::string>;
+    random.draws = RotationDraws();
+    std::vector<Heard_> heard;
+    const auto listen = [&](const vcl::TForm* form) { heard.push_back(Heard(form->Widget())); };
+    h.Click(Form1->RadioButton2)
+        .InMessageBox()
+        .Do("message box", [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_TRUE(box);
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(box)->role(), QAccessible::AlertMessage);
+            heard.push_back(Heard(box));
+        })
+        .InMessageBox()
+        .Press(Qt::Key_Return)
+        .Wait(1);
+    TypeSentences(sentences);
     h.Click(Form1->RadioButton2).In(shufflemessage).Do("flash", [&] { listen(shufflemessage); });
-    for (int i = 0; i < 4; ++i)
+    h.Type(sentences[1]).Press(Qt::Key_Return).In(shufflemessage).Do("verdict", [&] { listen(shufflemessage); });
+    for (int i = 0; i < 3; ++i)
         h.Type("wrong").Press(Qt::Key_Return).In(shufflemessage).Do("verdict", [&] { listen(shufflemessage); });
     h.In(Form4).Do("score", [&] { listen(Form4); }).In(Form4).Press(Qt::Key_Return);
     h.Play();
-    EXPECT_EQ(heard, (std::vector<std::string>{"Shuffling Words", "No", "No", "No", "No", "0% correct"}));
+    const std::string box = vcl::ProgramFileName();
+    EXPECT_EQ(heard, (std::vector<Heard_>{{box, "All sentences must be at least 5 words"},
+                                          {"Shuffling Words"},
+                                          {"Correct"},
+                                          {"No"},
+                                          {"No"},
+                                          {"No"},
+                                          {"Number Right", "25% correct"}}));
 }
