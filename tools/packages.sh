@@ -20,7 +20,7 @@ MNEMOX_TEST_PACKAGES=(
     clang libclang-rt-14-dev
     xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick python3 weston
     desktop-file-utils appstream lintian
-    dbus-daemon dbus-bin dbus-x11
+    dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi
     openbox xinput
 )
 

@@ -14,6 +14,9 @@
 #include <initializer_list>
 #include <vector>
 
+// Action names in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
+
 namespace {
 
 using Texts = std::array<std::string, 4>;

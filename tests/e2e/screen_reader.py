@@ -1,0 +1,324 @@
+#!/usr/bin/python3
+"""Plays one game of Mnemox as a blind player would, through a screen reader's eyes and hands.
+
+The program is installed and started on its own Xvfb server as play_game.py does it, with a
+private D-Bus session of its own and the accessibility bus that at-spi2-core starts on it; the
+program is told to serve that bus (QT_LINUX_ACCESSIBILITY_ALWAYS_ON). Everything is read and done
+over the accessibility bus with pyatspi, as a reader does: no mouse, no screenshot.
+
+    screen_reader.py --cmake CMAKE --build BUILD_DIR --work WORK_DIR
+
+The story: the main window's controls with their roles (radio buttons as radio buttons, checked or
+not, pictures as images, the hyphen lines as separators, no nameless patches of colour, the rows'
+buttons with their row); Toggle on the selected "Enter Four Sentences" changes nothing; each row
+opened with its button's Press and its sentence inserted through the editable text; Press on "Go"
+starts the game; during the recall no object of the program, nor any text-changed event since
+"Go", tells one of the four sentences; the answer box carries the prompt, and a reader is told
+each time it changes; four answers; each flash and the score is heard once when its window comes
+up (its name, description and the texts of the labels it shows).
+
+Needs /usr/bin/python3 with python3-pyatspi, at-spi2-core and dbus-daemon.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from play_game import WAIT, Failure, Session, die_with_parent  # noqa: E402
+
+SENTENCES = [
+    "The cat sat on the mat",
+    "Jack and Jill went up the hill",
+    "An apple a day keeps the doctor away",
+    "Early to bed and early to rise",
+]
+WRONG = "Not one of the four sentences"
+
+
+class Reader:
+    """A screen reader's view of the program: the accessible tree and the events it is told."""
+
+    def __init__(self, s):
+        self.s = s
+        self.events = []  # (kind, source name, source role, any_data as text)
+        self.heard = []  # what was heard when each dialog came up
+
+    def connect(self):
+        import gi
+        gi.require_version("Atspi", "2.0")
+        import pyatspi
+        from gi.repository import GLib
+        self.pyatspi = pyatspi
+        self.GLib = GLib
+        self.context = GLib.MainContext.default()
+        pyatspi.Registry.registerEventListener(self.on_event, "window:activate", "object:text-changed",
+                                               "object:property-change:accessible-description")
+
+    def pump(self, seconds=0.05):
+        end = time.monotonic() + seconds
+        while True:
+            while self.context.pending():
+                self.context.iteration(False)
+            if time.monotonic() >= end:
+                return
+            time.sleep(0.01)
+
+    def wait_for(self, what, condition, timeout=WAIT):
+        deadline = time.monotonic() + timeout
+        reason = None
+        while True:
+            self.pump()
+            try:
+                result = condition()
+            except Exception as e:  # an object gone or not there yet: look again
+                result = "%s: %s" % (type(e).__name__, e)
+            if result and not isinstance(result, str):
+                return result
+            reason = result or reason
+            if self.s.program.poll() is not None:
+                raise Failure("the program ended (exit code %d) while waiting for %s" % (self.s.program.returncode, what))
+            if time.monotonic() > deadline:
+                raise Failure("timed out after %.0f s waiting for %s%s" % (timeout, what, " (%s)" % reason if reason else ""))
+
+    # -- the tree --
+
+    def application(self):
+        desktop = self.pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.get_process_id() == self.s.program.pid:
+                return app
+        return None
+
+    def window(self, name):
+        app = self.application()
+        if app is None:
+            return "the program is not on the accessibility bus yet"
+        for w in app:
+            if w is not None and w.name == name:
+                return w
+        return "no window named %r" % name
+
+    @staticmethod
+    def child(parent, name, role=None):
+        for c in parent:
+            if c is not None and c.name == name and (role is None or c.getRole() == role):
+                return c
+        raise Failure("%r has no child %r%s" % (parent.name, name, " of role %s" % role if role else ""))
+
+    @staticmethod
+    def walk(acc):
+        yield acc
+        for c in acc:
+            if c is not None:
+                yield from Reader.walk(c)
+
+    def text_of(self, acc):
+        try:
+            return acc.queryText().getText(0, -1)
+        except NotImplementedError:
+            return None
+        except self.GLib.Error as e:  # the object gave its text up, as a hidden box does
+            if "No such object path" in str(e) or "not implemented" in str(e).lower():
+                return None
+            raise
+
+    def checked(self, acc):
+        return acc.getState().contains(self.pyatspi.STATE_CHECKED)
+
+    def showing(self, acc):
+        return acc.getState().contains(self.pyatspi.STATE_SHOWING)
+
+    def do(self, acc, action):
+        act = acc.queryAction()
+        names = [act.getName(i) for i in range(act.nActions)]
+        for i, n in enumerate(names):
+            if n.lower() == action.lower():
+                act.doAction(i)
+                return
+        raise Failure("%r offers no action %r, only %s" % (acc.name, action, names))
+
+    # -- what the reader is told --
+
+    def on_event(self, event):
+        try:
+            source = event.source
+            name, role = source.name, source.getRole()
+        except Exception:
+            name, role = "?", None
+        self.events.append((event.type, name, role, str(event.any_data)))
+        if event.type.startswith("window:activate") and role != self.pyatspi.ROLE_FRAME:
+            self.heard.append(self.spoken(source))
+
+    def spoken(self, window):
+        """What a reader says as a dialog comes up: its name and description, then each label it shows."""
+        said = [t for t in (window.name, window.description) if t]
+        for c in window:
+            if c is not None and c.getRole() in (self.pyatspi.ROLE_LABEL, self.pyatspi.ROLE_STATIC) and \
+                    c.name and self.showing(c):
+                said.append(c.name)
+        return said
+
+
+def read_game(s: Session, r: Reader):
+    py = r.pyatspi
+    main = r.wait_for('the main window "Mnemox" on the accessibility bus', lambda: r.window("Mnemox"))
+
+    s.step = "reading the main window"
+    radio1 = r.child(main, "Enter Four Sentences")
+    radio2 = r.child(main, "Go")
+    for radio, checked in ((radio1, True), (radio2, False)):
+        if radio.getRole() != py.ROLE_RADIO_BUTTON:
+            raise Failure("%r is read as %s, not as a radio button" % (radio.name, radio.getRoleName()))
+        if r.checked(radio) != checked:
+            raise Failure("%r is read as %s" % (radio.name, "not checked" if checked else "checked"))
+    children = [c for c in main if c is not None]
+    nameless = [c.getRoleName() for c in children if not c.name]
+    if nameless:
+        raise Failure("objects without a name in the main window: %s" % nameless)
+    roles = [c.getRole() for c in children]
+    if roles.count(py.ROLE_SEPARATOR) != 3 or roles.count(py.ROLE_IMAGE) != 6:
+        raise Failure("expected 3 separators and 6 images, found %d and %d" % (
+            roles.count(py.ROLE_SEPARATOR), roles.count(py.ROLE_IMAGE)))
+    buttons = [c for c in children if c.getRole() == py.ROLE_PUSH_BUTTON and c.name == "Click Me"]
+    if sorted(b.description for b in buttons) != ["Row 1", "Row 2", "Row 3", "Row 4"]:
+        raise Failure("the rows' buttons are described as %s" % [b.description for b in buttons])
+    rows = {int(b.description[-1]): b for b in buttons}
+    edits = {n: r.child(main, "Sentence %d" % n, py.ROLE_TEXT) for n in rows}
+
+    s.step = "Toggle on the selected radio button"
+    r.do(radio1, "Toggle")
+    r.pump(0.5)
+    if not r.checked(radio1) or r.checked(radio2):
+        raise Failure("after Toggle on the selected \"Enter Four Sentences\": checked %s, %s" % (
+            r.checked(radio1), r.checked(radio2)))
+
+    for n, sentence in enumerate(SENTENCES, 1):
+        s.step = "entering sentence %d" % n
+        r.do(rows[n], "Press")
+        r.wait_for("edit box %d to show" % n, lambda: r.showing(edits[n]) and r.text_of(edits[n]) is not None)
+        edits[n].queryEditableText().insertText(0, sentence, len(sentence))
+        r.wait_for("sentence %d in its box" % n, lambda: r.text_of(edits[n]) == sentence or
+                   "the box reads %r" % r.text_of(edits[n]))
+    typed_told = [e for e in r.events if e[0].startswith("object:text-changed") and e[3] in SENTENCES]
+    if len(typed_told) != 4:
+        raise Failure("the four sentences inserted were told %d times: %s" % (len(typed_told), typed_told))
+
+    s.step = "Press on Go"
+    since_go = len(r.events)
+    r.do(radio2, "Press")
+    answer = r.wait_for("the answer box of the recall", lambda: r.child(main, "Answer", py.ROLE_TEXT) if r.showing(
+        r.child(main, "Answer", py.ROLE_TEXT)) else "not shown")
+    if r.checked(radio1) or not r.checked(radio2):
+        raise Failure("in the recall: \"Enter Four Sentences\" checked %s, \"Go\" checked %s" % (
+            r.checked(radio1), r.checked(radio2)))
+
+    s.step = "looking for the sentences during the recall"
+    app = r.application()
+    for acc in Reader.walk(app):
+        for what, text in (("name", acc.name), ("description", acc.description), ("text", r.text_of(acc))):
+            if text and any(sentence in text for sentence in SENTENCES):
+                raise Failure("during the recall the %s %r tells its %s: %r" % (acc.getRoleName(), acc.name, what, text))
+    told = [e for e in r.events[since_go:] if e[0].startswith("object:text-changed") and
+            any(sentence in e[3] for sentence in SENTENCES)]
+    if told:
+        raise Failure("text-changed events since Go told sentences: %s" % told)
+
+    for n in range(1, 5):
+        s.step = "answer %d" % n
+        prompt = "Enter the sentence for number %d" % n
+        r.wait_for("the prompt on the answer box", lambda: answer.description == prompt or
+                   "described as %r" % answer.description)
+        if n > 1 and not any(e[0] == "object:property-change:accessible-description" and e[1] == "Answer"
+                             for e in r.events[since_go:]):
+            raise Failure("no reader was told that the answer box's prompt changed")
+        r.wait_for("the answer box to take input", lambda: r.text_of(answer) == "" or "reads %r" % r.text_of(answer))
+        answer.queryEditableText().insertText(0, WRONG, len(WRONG))
+        r.wait_for("the answer typed", lambda: r.text_of(answer) == WRONG)
+        r.do(r.child(main, "Enter Match", py.ROLE_PUSH_BUTTON), "Press")
+        if n < 4:
+            r.wait_for("the verdict on answer %d" % n, lambda: len(r.heard) >= n + 1 or "heard %s" % r.heard)
+
+    s.step = "the score"
+    score = r.wait_for('the score window "Number Right"', lambda: r.window("Number Right") if len(r.heard) >= 6
+                       else "heard %s" % r.heard)
+    r.do(r.child(score, "Ok", py.ROLE_PUSH_BUTTON), "Press")
+    r.wait_for("sentence entry again", lambda: r.checked(radio1) and not r.checked(radio2))
+    r.pump(0.3)
+    expected = [["Shuffling Words"], ["No"], ["No"], ["No"], ["No"], ["Number Right", "0% correct"]]
+    if r.heard != expected:
+        raise Failure("heard as the dialogs came up: %s, expected %s" % (r.heard, expected))
+    return r.heard
+
+
+def start_bus(s: Session):
+    """A private D-Bus session for the program and the reader; at-spi2-core's accessibility bus
+    is started on it when first asked for."""
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=s.env,
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+    address = bus.stdout.readline().decode().strip()
+    if not address:
+        raise Failure("dbus-daemon gave no address")
+    s.env["DBUS_SESSION_BUS_ADDRESS"] = address
+    s.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    os.environ.update({k: s.env[k] for k in ("DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS")})
+    return bus
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--cmake", required=True)
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+    args.screen = (640, 480)
+
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(os.path.join(args.work, "shots"))
+    s = Session(args)
+    r = Reader(s)
+    bus = None
+
+    def on_signal(number, _frame):
+        raise Failure("stopped by signal %d" % number)
+    signal.signal(signal.SIGTERM, on_signal)
+    signal.signal(signal.SIGINT, on_signal)
+    signal.signal(signal.SIGALRM, on_signal)
+    signal.alarm(240)
+
+    started = time.monotonic()
+    try:
+        s.step = "installing"
+        binary = s.install()
+        s.step = "starting Xvfb"
+        s.start_x()
+        s.step = "starting D-Bus"
+        bus = start_bus(s)
+        r.connect()
+        s.step = "starting the program"
+        s.start_program(binary)
+        heard = read_game(s, r)
+    except (Failure, subprocess.SubprocessError, OSError) as e:
+        signal.alarm(0)
+        print("FAILED while %s: %s" % (s.step, e))
+        s.stop()
+        output = s.program_output()
+        if output:
+            print("program output:\n" + output[-6000:])
+        return 1
+    finally:
+        s.stop()
+        if bus and bus.poll() is None:
+            bus.terminate()
+            bus.wait(5)
+    signal.alarm(0)
+    print("read a whole game over the accessibility bus in %.1f s; heard: %s" % (time.monotonic() - started, heard))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
