@@ -10,12 +10,13 @@ over the accessibility bus with pyatspi, as a reader does: no mouse, no screensh
 
 The story: the main window's controls with their roles (radio buttons as radio buttons, checked or
 not, pictures as images, the hyphen lines as separators, no nameless patches of colour, the rows'
-buttons with their row); Toggle on the selected "Enter Four Sentences" changes nothing; each row
+buttons with their row); Toggle on the selected "Enter Four Sentences" changes nothing; Press on
+"Go" with no sentences brings up the message box as an alert, whose OK is pressed; each row
 opened with its button's Press and its sentence inserted through the editable text; Press on "Go"
 starts the game; during the recall no object of the program, nor any text-changed event since
 "Go", tells one of the four sentences; the answer box carries the prompt, and a reader is told
-each time it changes; four answers; each flash and the score is heard once when its window comes
-up (its name, description and the texts of the labels it shows).
+each time it changes; four answers; the message box, each flash and the score are heard once
+when their window comes up (its name, description and the texts of the labels it shows).
 
 Needs /usr/bin/python3 with python3-pyatspi, at-spi2-core and dbus-daemon.
 """
@@ -197,6 +198,19 @@ def read_game(s: Session, r: Reader):
         raise Failure("after Toggle on the selected \"Enter Four Sentences\": checked %s, %s" % (
             r.checked(radio1), r.checked(radio2)))
 
+    s.step = "Press on Go with no sentences"
+    r.do(radio2, "Press")
+    box = r.wait_for("the message box", lambda: r.window("mnemox"))
+    if box.getRole() != py.ROLE_ALERT:
+        raise Failure("the message box is read as %s, not as an alert" % box.getRoleName())
+    r.wait_for("the message box to be heard", lambda: r.heard or "nothing heard yet")
+    ok = next((c for c in Reader.walk(box) if c.getRole() == py.ROLE_PUSH_BUTTON), None)
+    if ok is None:
+        raise Failure("the message box has no button")
+    r.do(ok, "Press")
+    r.wait_for('"Enter Four Sentences" selected again', lambda: r.checked(radio1) and not r.checked(radio2) or
+               "checked: %s, %s" % (r.checked(radio1), r.checked(radio2)))
+
     for n, sentence in enumerate(SENTENCES, 1):
         s.step = "entering sentence %d" % n
         r.do(rows[n], "Press")
@@ -241,15 +255,16 @@ def read_game(s: Session, r: Reader):
         r.wait_for("the answer typed", lambda: r.text_of(answer) == WRONG)
         r.do(r.child(main, "Enter Match", py.ROLE_PUSH_BUTTON), "Press")
         if n < 4:
-            r.wait_for("the verdict on answer %d" % n, lambda: len(r.heard) >= n + 1 or "heard %s" % r.heard)
+            r.wait_for("the verdict on answer %d" % n, lambda: len(r.heard) >= n + 2 or "heard %s" % r.heard)
 
     s.step = "the score"
-    score = r.wait_for('the score window "Number Right"', lambda: r.window("Number Right") if len(r.heard) >= 6
+    score = r.wait_for('the score window "Number Right"', lambda: r.window("Number Right") if len(r.heard) >= 7
                        else "heard %s" % r.heard)
     r.do(r.child(score, "Ok", py.ROLE_PUSH_BUTTON), "Press")
     r.wait_for("sentence entry again", lambda: r.checked(radio1) and not r.checked(radio2))
     r.pump(0.3)
-    expected = [["Shuffling Words"], ["No"], ["No"], ["No"], ["No"], ["Number Right", "0% correct"]]
+    expected = [["mnemox", "All sentences must be at least 5 words"], ["Shuffling Words"], ["No"], ["No"], ["No"],
+                ["No"], ["Number Right", "0% correct"]]
     if r.heard != expected:
         raise Failure("heard as the dialogs came up: %s, expected %s" % (r.heard, expected))
     return r.heard
