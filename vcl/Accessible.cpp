@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetrics>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -118,6 +119,15 @@ public:
     }
 
     QStringList actionNames() const override { return QStringList{pressAction()} + ControlAccessible::actionNames(); }
+
+    // The access key, said as a reader says a shortcut.
+    QStringList keyBindingsForAction(const QString& action) const override
+    {
+        const char key = button_->AccessKey();
+        if (action != pressAction() || key == 0)
+            return {};
+        return {QKeySequence(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(key))).toString()};
+    }
 
     void doAction(const QString& action) override
     {

@@ -116,6 +116,10 @@ TEST_F(GameTest, EveryControlIsReadAsWhatItIs)
         EXPECT_EQ(Text(accessible, QAccessible::Name), e.name) << e.control->Name();
         EXPECT_EQ(Text(accessible, QAccessible::Description), e.description) << e.control->Name();
     }
+    const QString press = QAccessibleActionInterface::pressAction();
+    EXPECT_EQ(Accessible(Form3->Button1)->actionInterface()->keyBindingsForAction(press), QStringList{"Alt+X"});
+    EXPECT_EQ(Accessible(Form4->Button1)->actionInterface()->keyBindingsForAction(press), QStringList{"Alt+K"});
+    EXPECT_TRUE(Accessible(Form1->Button6)->actionInterface()->keyBindingsForAction(press).isEmpty());
     EXPECT_TRUE(Accessible(Form1->RadioButton1)->state().checked);
     EXPECT_TRUE(Accessible(Form1->RadioButton1)->state().checkable);
     EXPECT_FALSE(Accessible(Form1->RadioButton2)->state().checked);
