@@ -1,8 +1,8 @@
 #include "Application.h"
 
-#include "Accessible.h"
 #include "ClassicPalette.h"
 
+#include "Accessible.h"
 #include "Button.h"
 #include "Dialogs.h"
 #include "Edit.h"
