@@ -218,6 +218,7 @@ def read_game(s: Session, r: Reader):
         edits[n].queryEditableText().insertText(0, sentence, len(sentence))
         r.wait_for("sentence %d in its box" % n, lambda: r.text_of(edits[n]) == sentence or
                    "the box reads %r" % r.text_of(edits[n]))
+    r.pump(0.3)  # events the program sent before its last answer
     typed_told = [e for e in r.events if e[0].startswith("object:text-changed") and e[3] in SENTENCES]
     if len(typed_told) != 4:
         raise Failure("the four sentences inserted were told %d times: %s" % (len(typed_told), typed_told))
@@ -232,6 +233,7 @@ def read_game(s: Session, r: Reader):
             r.checked(radio1), r.checked(radio2)))
 
     s.step = "looking for the sentences during the recall"
+    r.pump(0.3)
     app = r.application()
     for acc in Reader.walk(app):
         for what, text in (("name", acc.name), ("description", acc.description), ("text", r.text_of(acc))):
