@@ -199,6 +199,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     Timer1->Enabled = false;
     Timer1->Interval = 1;
     Timer1->OnTimer = Bind(this, &TForm1::Timer1Timer);
+    Timer1->RunsBeforeInput = true; // the spring-back comes before any click that follows the message
 }
 
 void TForm1::FormCreate(TObject* /*Sender*/)

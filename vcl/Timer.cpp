@@ -1,7 +1,10 @@
 #include "Timer.h"
 
 #include "Application.h"
+#include "InputWatch.h"
 #include "Platform.h"
+
+#include <QWidget>
 
 namespace vcl {
 
@@ -34,6 +37,8 @@ void TTimer::UpdateTimer()
     if (handle_ != 0) {
         Platform().StopTimer(handle_);
         handle_ = 0;
+        if (inputWatch_)
+            inputWatch_->Stop();
     }
     if (!enabled_ || interval_ <= 0)
         return;
@@ -42,10 +47,22 @@ void TTimer::UpdateTimer()
         enabled_ = false;
         throw EOutOfResources("Not enough timers available");
     }
+    auto* form = dynamic_cast<TControl*>(Owner());
+    if (runsBeforeInput_ && form) {
+        if (!inputWatch_) {
+            inputWatch_ = std::make_unique<InputWatch>(form->Widget()->window(), [this] {
+                if (handle_ != 0)
+                    Application->Dispatch([this] { Tick(); });
+            });
+        }
+        inputWatch_->Start();
+    }
 }
 
 void TTimer::Tick()
 {
+    if (inputWatch_)
+        inputWatch_->Stop();
     if (OnTimer)
         OnTimer(this);
 }

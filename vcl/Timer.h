@@ -3,7 +3,11 @@
 
 #include "Controls.h"
 
+#include <memory>
+
 namespace vcl {
+
+class InputWatch;
 
 class TTimer : public TComponent {
 public:
@@ -20,6 +24,13 @@ public:
     VCL_PROPERTY(bool, TTimer, Enabled);
     VCL_PROPERTY(int, TTimer, Interval);
 
+    // When true, input to the timer's form that comes while a countdown runs ends the countdown
+    // at once: OnTimer runs first, then the input is handled. For a timer that finishes what a
+    // handler began, before the player can act on the half-finished state.
+    bool GetRunsBeforeInput() const { return runsBeforeInput_; }
+    void SetRunsBeforeInput(bool runs) { runsBeforeInput_ = runs; }
+    VCL_PROPERTY(bool, TTimer, RunsBeforeInput);
+
     TNotifyEvent OnTimer;
 
     // Whether a countdown is running.
@@ -32,6 +43,8 @@ private:
     bool enabled_ = true;
     int interval_ = 1000;
     int handle_ = 0;
+    bool runsBeforeInput_ = false;
+    std::unique_ptr<InputWatch> inputWatch_;
 };
 
 } // namespace vcl

@@ -25,7 +25,6 @@ protected:
              EXPECT_TRUE(Form1->Timer1->Enabled());
              EXPECT_FALSE(GameState.playing);
          })
-            .Click(Form1->RadioButton2) // already selected: nothing happens
             .Wait(1)
             .Do("sprung back", [this, sentences, hints] {
                 EXPECT_TRUE(Form1->RadioButton1->Checked());
@@ -123,6 +122,58 @@ TEST_F(EntryTest, GoChecksWordsBeforeDifferencesAndSpringsBackKeepingTheSentence
     h.Play();
     EXPECT_EQ(h.MessageTexts(), (std::vector<std::string>{TooFewWords, TooFewWords, NotDifferent}));
     EXPECT_TRUE(Form1->Edit5->Focused());
+}
+
+// Input that comes while the spring-back is pending (at once after the message box has closed,
+// as queued input on a busy machine does) comes after it: the spring-back runs first, at once.
+// "Enter Four Sentences" then finds itself selected and resets nothing, a Click Me button opens
+// its row for the keys that follow, and "Go" checks the sentences again.
+TEST_F(EntryTest, InputBeforeTheSpringBackComesAfterIt)
+{
+    const Texts typed{"The quick brown fox jumps", "", "", "Four words only here"};
+    const Texts hints{"jumps brown", "Click Me", "Click Me", "words here"};
+    long long closedAt = -1;
+    const auto failGo = [&] {
+        h.Click(Form1->RadioButton2).InMessageBox().Press(Qt::Key_Return).Do("0 ms after the box", [&] {
+            EXPECT_EQ(h.InputWindow(), Form1->Widget());
+            EXPECT_TRUE(Form1->Timer1->Enabled());
+            closedAt = h.Now_ms();
+        });
+    };
+    const auto sprungBackAtOnce = [&](const std::string& what) {
+        EXPECT_EQ(h.Now_ms(), closedAt) << what;
+        EXPECT_FALSE(Form1->Timer1->Enabled()) << what;
+        EXPECT_FALSE(GameState.suppressReset) << what;
+    };
+    h.Click(Form1->Button1).Type(typed[0]).Click(Form1->Button4).Type(typed[3]).Click(Form1->Button4);
+
+    failGo();
+    h.Click(Form1->RadioButton1).Do("Enter Four Sentences resets nothing", [&] {
+        sprungBackAtOnce("Enter Four Sentences");
+        EXPECT_TRUE(Form1->RadioButton1->Checked());
+        EXPECT_FALSE(Form1->RadioButton2->Checked());
+        EXPECT_EQ(Sentences(), typed);
+        EXPECT_EQ(Hints(), hints);
+        EXPECT_TRUE(Form1->Label9->Visible());
+    });
+
+    failGo();
+    h.Click(Form1->Button2).Type("typed").Do("Click Me opens its row for the keys", [&] {
+        sprungBackAtOnce("Click Me");
+        EXPECT_TRUE(Form1->RadioButton1->Checked());
+        EXPECT_EQ(RowsShown(), OnlyRow(2));
+        EXPECT_EQ(Sentences(), (Texts{typed[0], "typed", "", typed[3]}));
+    }).Click(Form1->Button2);
+
+    failGo();
+    h.Click(Form1->RadioButton2).InMessageBox().Do("Go checks again", [&] {
+        sprungBackAtOnce("Go");
+        EXPECT_TRUE(Form1->RadioButton2->Checked());
+    }).InMessageBox().Press(Qt::Key_Return).Wait(1);
+    h.Play();
+    EXPECT_EQ(h.MessageTexts(), (std::vector<std::string>(4, TooFewWords)));
+    EXPECT_TRUE(Form1->RadioButton1->Checked());
+    EXPECT_EQ(Sentences(), (Texts{typed[0], "typed", "", typed[3]}));
 }
 
 // "Enter Four Sentences" in the middle of a game ends it at once, without a score; the next
