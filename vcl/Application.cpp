@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "Edit.h"
 #include "FontMap.h"
+#include "InputQueue.h"
 #include "Memo.h"
 #include "Platform.h"
 #include "RadioButton.h"
@@ -17,6 +18,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QStyleFactory>
+#include <QWindow>
 #include <QWidget>
 
 #include <algorithm>
@@ -170,11 +172,21 @@ TApplication::TApplication() : TComponent(nullptr)
     InstallAccessibility();
     keyboard_ = std::make_unique<KeyboardFilter>();
     qApp->installEventFilter(keyboard_.get());
+    // Installed after the keyboard's filter, so that it sees a key first.
+    inputQueue_ = std::make_unique<InputQueue>([this](QObject* receiver) {
+        const QWidget* window = InputWindow();
+        if (!window)
+            return false;
+        if (receiver->isWindowType())
+            return receiver == static_cast<QObject*>(window->windowHandle());
+        return receiver->isWidgetType() && static_cast<QWidget*>(receiver)->window() == window;
+    });
 }
 
 TApplication::~TApplication()
 {
     DestroyComponents();
+    inputQueue_.reset();
     qApp->removeEventFilter(keyboard_.get());
     keyboard_.reset();
     ownApp_.reset();
@@ -235,8 +247,13 @@ void TApplication::ShowException(const std::string& message)
 
 void TApplication::RunLoop(const std::function<bool()>& done)
 {
+    const bool modal = !modal_.empty();
+    if (modal)
+        inputQueue_->EnterLoop(done);
     while (!Terminated && !done())
         Platform().WaitForEvents();
+    if (modal)
+        inputQueue_->LeaveLoop();
 }
 
 void TApplication::PushModal(QWidget* window) { modal_.push_back(window); }

@@ -3,6 +3,10 @@
 
 #include "GameFixture.h"
 
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
 #include <vector>
 
 namespace {
@@ -125,9 +129,10 @@ TEST_F(EntryTest, GoChecksWordsBeforeDifferencesAndSpringsBackKeepingTheSentence
 }
 
 // Input that comes while the spring-back is pending (at once after the message box has closed,
-// as queued input on a busy machine does) comes after it: the spring-back runs first, at once.
-// "Enter Four Sentences" then finds itself selected and resets nothing, a Click Me button opens
-// its row for the keys that follow, and "Go" checks the sentences again.
+// or queued behind the key that closed it, as on a busy machine) comes after it: the
+// spring-back runs first, at once. "Enter Four Sentences" then finds itself selected and resets
+// nothing, a Click Me button opens its row for the keys that follow, and "Go" checks the
+// sentences again.
 TEST_F(EntryTest, InputBeforeTheSpringBackComesAfterIt)
 {
     const Texts typed{"The quick brown fox jumps", "", "", "Four words only here"};
@@ -170,8 +175,18 @@ TEST_F(EntryTest, InputBeforeTheSpringBackComesAfterIt)
         sprungBackAtOnce("Go");
         EXPECT_TRUE(Form1->RadioButton2->Checked());
     }).InMessageBox().Press(Qt::Key_Return).Wait(1);
+
+    // The key that closes the box with a click queued behind it, handled in one go: the click
+    // is the main window's once the box has gone and "Go" has finished.
+    h.Click(Form1->RadioButton2).InMessageBox().Do("Return and a click in one batch", [&] {
+        QTest::keyClick(h.InputWindow()->windowHandle(), Qt::Key_Return);
+        QWidget* radio = Form1->RadioButton1->Widget();
+        QTest::mouseClick(Form1->Widget()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          radio->mapTo(Form1->Widget(), radio->rect().center()));
+        EXPECT_TRUE(Form1->RadioButton2->Checked()) << "the click came before the box was gone";
+    });
     h.Play();
-    EXPECT_EQ(h.MessageTexts(), (std::vector<std::string>(4, TooFewWords)));
+    EXPECT_EQ(h.MessageTexts(), (std::vector<std::string>(5, TooFewWords)));
     EXPECT_TRUE(Form1->RadioButton1->Checked());
     EXPECT_EQ(Sentences(), (Texts{typed[0], "typed", "", typed[3]}));
 }
