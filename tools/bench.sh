@@ -209,7 +209,7 @@ peer_name=$(peer name)
     echo "# Benchmark results"
     echo
     echo "Written by \`tools/bench.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'): release build, Qt $qt, $cpu ($(nproc) CPUs),"
-    echo "load average $load when it ended; Xvfb 640 x 480 without a window manager$([ ${#prio[@]} -gt 0 ] && echo "; the X server, the flash's watcher and the game it times at nice -5"). The floor is \`bench/Floor.cpp\`:"
+    echo "load average $load when it ended; Xvfb 640 x 480 without a window manager; the script ran at niceness $(nice), the X server, the flash's watcher and the game it times at $("${prio[@]}" nice). The floor is \`bench/Floor.cpp\`:"
     echo "what the program builds at start-up (the main window's 31 components and the three hidden dialogs,"
     echo "the help's 17 lines included) as bare Qt widgets of the same kinds, places, texts, colours, fonts,"
     echo "pictures, style and palette. The peer column is $peer_name, measured once by hand"
