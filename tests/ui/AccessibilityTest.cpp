@@ -243,11 +243,14 @@ TEST_F(GameTest, PressOnAButtonIsAClick)
         .In(Form1)
         .Do("press Help", [&] { DoAction(Form1->Button6, press); })
         .In(Form3)
+        .Do("press Click Me of row 1 behind the help", [&] { DoAction(Form1->Button1, press); })
+        .In(Form3)
         .Do("press Exit", [&] { DoAction(Form3->Button1, press); })
         .In(Form1)
         .Do("help closed, row 2 still open", [&] {
             EXPECT_FALSE(Form3->Visible());
             EXPECT_TRUE(Form1->Edit2->Visible());
+            EXPECT_FALSE(Form1->Edit1->Visible()); // the main window took no input
         });
     h.Play();
     EXPECT_EQ(h.LogOf("Form3").size(), 2u); // shown once, hidden once
