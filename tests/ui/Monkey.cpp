@@ -2,10 +2,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QAccessible>
 #include <QInputMethodEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <QtTest/qtestkeyboard.h>
 
 #include <array>
 
@@ -96,6 +100,26 @@ std::u32string TextMaker::OfLength(int codePoints)
 
 std::u32string TextMaker::Any(int maxCodePoints) { return OfLength(Uniform(1, maxCodePoints)); }
 
+QString TextMaker::AnyUtf16(int maxCodePoints)
+{
+    const QString text = QString::fromStdU32String(Any(maxCodePoints));
+    return Uniform(0, 5) == 0 ? Blemished(text) : text;
+}
+
+QString TextMaker::Blemished(const QString& text)
+{
+    if (Uniform(0, 1) == 0)
+        return QChar(0xFEFF) + text;
+    QString blemished = text;
+    const char16_t half = static_cast<char16_t>(Uniform(0, 1) ? Uniform(0xD800, 0xDBFF) : Uniform(0xDC00, 0xDFFF));
+    // Never between the halves of a pair already there.
+    qsizetype at = Uniform(0, static_cast<int>(text.size()));
+    if (at > 0 && at < text.size() && text.at(at).isLowSurrogate())
+        --at;
+    blemished.insert(at, QChar(half));
+    return blemished;
+}
+
 std::string TextMaker::Sentence(int words)
 {
     std::string sentence;
@@ -137,11 +161,11 @@ void Hands::Before()
         beforeEvent(Focus());
 }
 
-void Hands::Click(QWidget* window, QPoint at, Qt::KeyboardModifiers modifiers)
+void Hands::Click(QWidget* window, QPoint at, Qt::KeyboardModifiers modifiers, Qt::MouseButton button)
 {
     if (QWindow* handle = window ? window->windowHandle() : nullptr) {
         Before();
-        QTest::mouseClick(handle, Qt::LeftButton, modifiers, at);
+        QTest::mouseClick(handle, button, modifiers, at);
     }
 }
 
@@ -161,14 +185,80 @@ void Hands::Key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
     }
 }
 
-void Hands::Type(const std::u32string& text)
+void Hands::HoldKey(QWidget* window, Qt::Key key, const QString& text, int count)
 {
-    for (char32_t c : text) {
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    if (!handle)
+        return;
+    for (int i = 0; i < count; ++i) {
+        Before();
+        qt_handleKeyEvent(handle, QEvent::KeyPress, key, Qt::NoModifier, text, i > 0);
+        if (window->windowHandle() != handle || !window->isVisible())
+            return; // what the press started closed the window
+    }
+    qt_handleKeyEvent(handle, QEvent::KeyRelease, key, Qt::NoModifier, text);
+}
+
+void Hands::Drop(QWidget* widget, QPoint at, const QString& text)
+{
+    Before();
+    QMimeData data;
+    data.setText(text);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &enter);
+    if (!enter.isAccepted())
+        return;
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+    if (!move.isAccepted())
+        return;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &drop);
+}
+
+void Hands::QueueClick(QWidget* window, QPoint at)
+{
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    if (!handle)
+        return;
+    const QPointF local(at), global(window->mapToGlobal(at));
+    QCoreApplication::postEvent(handle, new QMouseEvent(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(handle, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+}
+
+void Hands::QueueKey(QWidget* window, Qt::Key key, const QString& text)
+{
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    if (!handle)
+        return;
+    QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+
+bool Hands::Accessible(QWidget* widget, const QString& action)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QAccessibleActionInterface* actions = accessible ? accessible->actionInterface() : nullptr;
+    if (!actions)
+        return false;
+    Before();
+    actions->doAction(action);
+    return true;
+}
+
+void Hands::Type(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
         QWidget* window = target ? target() : nullptr;
         QWindow* handle = window ? window->windowHandle() : nullptr;
         if (!handle)
             return;
-        const QString character = QString::fromUcs4(&c, 1);
+        QString character(text.at(i));
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            character += text.at(++i);
+        const char32_t c = character.size() == 2 ? QChar::surrogateToUcs4(character.at(0), character.at(1)) : character.at(0).unicode();
         Qt::Key key = Qt::Key_unknown;
         Qt::KeyboardModifiers modifiers = Qt::NoModifier;
         switch (c) {

@@ -24,6 +24,11 @@ public:
     // combining marks, emoji (with joiners, modifiers and flags), other scripts, right-to-left
     // marks, and control characters.
     std::u32string Any(int maxCodePoints);
+    // The same as UTF-16, now and then with a U+FEFF in front or an unpaired surrogate (half of
+    // an emoji, as a broken input method or clipboard brings it) somewhere.
+    QString AnyUtf16(int maxCodePoints);
+    // A text with such a blemish added: U+FEFF in front, or a lone surrogate at a random place.
+    QString Blemished(const QString& text);
     // A text of exactly the given number of characters, drawn like Any.
     std::u32string OfLength(int codePoints);
     // A sentence of `words` words of a to z, sometimes with capitals.
@@ -50,12 +55,24 @@ public:
     // Called before each event with the widget that has the keyboard focus then.
     std::function<void(QWidget* focus)> beforeEvent;
 
-    void Click(QWidget* window, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void Click(QWidget* window, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+               Qt::MouseButton button = Qt::LeftButton);
     void DoubleClick(QWidget* window, QPoint at);
     void Key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    // One key event per character, to the window that takes input at that character; control
-    // characters come as the keys that make them (Enter, Tab, Backspace, Escape, Delete).
-    void Type(const std::u32string& text);
+    // A key held down: `count` presses marked as the keyboard's auto-repeat, then one release.
+    void HoldKey(QWidget* window, Qt::Key key, const QString& text, int count);
+    // One key event per character (a surrogate pair is one character, a lone surrogate too),
+    // to the window that takes input at that character; control characters come as the keys
+    // that make them (Enter, Tab, Backspace, Escape, Delete).
+    void Type(const QString& text);
+    // Text dragged from another program over the widget and dropped at `at` (its coordinates).
+    void Drop(QWidget* widget, QPoint at, const QString& text);
+    // Input queued to a window without being delivered: it all arrives in one batch, when the
+    // program next looks at its events, wherever the first of it leads.
+    void QueueClick(QWidget* window, QPoint at);
+    void QueueKey(QWidget* window, Qt::Key key, const QString& text = QString());
+    // An action of the accessibility interface (press, toggle), as a screen reader calls it.
+    bool Accessible(QWidget* widget, const QString& action);
     // An input method's commit of the text, as one event to the focused widget.
     void Commit(const QString& text);
     // An input method composing each of `drafts` in turn, then committing `final` (empty:

@@ -2,6 +2,14 @@
 // whatever window takes input, with a bias that makes games go on, and after every step a check
 // of what must always hold, against a model of the game kept by the monkey itself.
 //
+// The model is the monkey's own: the texts of the five edit boxes predicted input by input
+// (MonkeyBoxes.h), the sentence rules as the monkey reads them (MonkeyRules.h), the shuffle
+// judged on the texts as the boxes hold them, the flash's timer followed tick by tick. Its
+// hands reach every way in: keys (held down, queued, with every modifier), input methods,
+// the clipboard, drag and drop, all three mouse buttons and the context menus, the
+// accessibility actions, steps that come in the very millisecond a modal window closed, and a
+// system that refuses timers now and then.
+//
 // Each monkey step runs when the program waits for input (in the main window or in the nested
 // loop of a modal window), checks the invariants, schedules the next step and then acts once;
 // an action that opens a modal window gives that window the next steps through its nested loop.
@@ -10,7 +18,8 @@
 
 #include "Harness.h"
 #include "Monkey.h"
-#include "SentenceRules.h"
+#include "MonkeyBoxes.h"
+#include "MonkeyRules.h"
 #include "Startup.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -20,17 +29,25 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAccessible>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QRadioButton>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -38,7 +55,9 @@
 
 namespace {
 
+using monkey::Escaped;
 using monkey::ToUtf8;
+namespace rules = monkey::rules;
 
 // ---- what to run ----------------------------------------------------------------------------------
 
@@ -123,6 +142,7 @@ enum class Kind { None, Main, Flash, Help, Score, MessageBox, Other };
 const char* const NotWhilePlaying = "To enter new sentences,\r\nClick on the yellow \"Enter four Sentences\"";
 const char* const TooFewWords = "All sentences must be at least 5 words";
 const char* const NotDifferent = "All sentences must be different";
+const char* const TimersError = "Not enough timers available.";
 const char* const Scores[] = {"0% correct", "25% correct", "50% correct", "75% correct", "100% correct"};
 
 struct Prompt {
@@ -136,22 +156,6 @@ const Prompt Prompts[] = {
     {"Enter the sentence for number 4", vcl::clPurple, vcl::clWhite},
 };
 
-// The number of characters of a text, and whether every surrogate has its partner.
-int CodePoints(const QString& text, bool* paired)
-{
-    int count = 0;
-    *paired = true;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            *paired = false;
-        ++count;
-    }
-    return count;
-}
-
 // ---- the monkey ----------------------------------------------------------------------------------
 
 class Monkey {
@@ -163,11 +167,10 @@ public:
         h_.hidden = [this](QWidget* w) { OnHidden(w); };
         h_.message = [this](const std::string& caption, const std::string& text) { OnMessage(caption, text); };
         hands_.target = [this] { return h_.InputWindow(); };
-        hands_.beforeEvent = [this](QWidget* focus) {
+        hands_.beforeEvent = [this](QWidget*) {
             ++events_;
             if (!acting_.empty() && acting_.back() == Kind::Main)
                 actedInMain_ = true;
-            NoteFocus(focus);
         };
     }
 
@@ -190,18 +193,28 @@ public:
         if (!failed_ && !h_.Failed()) {
             EXPECT_GE(scoredGames_, 1) << "seed " << seed_ << ": the monkey finished no game in " << budget_ << " steps";
         }
+        std::map<std::string, int> predicted = predictedInputs_;
+        if (boxes_) {
+            for (const auto& [kind, count] : boxes_->Predicted())
+                predicted[kind] += count;
+        }
+        std::string inputs;
+        for (const auto& [kind, count] : predicted)
+            inputs += (inputs.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
         std::printf("seed %u: %d steps (main %d, flash %d, help %d, score %d, message box %d), %d games scored, "
                     "%d abandoned, %d failed checks of Go, %d restarts\n",
                     seed_, stepCount_, stepsIn_[1], stepsIn_[2], stepsIn_[3], stepsIn_[4], stepsIn_[5], scoredGames_,
                     abandonedGames_, failedGo_, restarts_);
+        std::printf("seed %u: inputs into the boxes predicted: %s\n", seed_, inputs.c_str());
     }
 
 private:
     // ---- the program ---------------------------------------------------------------------------
     void StartProgram()
     {
-        static const std::array<std::pair<int, int>, 3> screens{{{640, 480}, {800, 600}, {1024, 768}}};
-        const auto& screen = screens[static_cast<std::size_t>(Uniform(0, 2))];
+        static const std::array<std::pair<int, int>, 9> screens{{{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1366, 768},
+                                                                 {1920, 1080}, {2560, 1440}, {1280, 800}, {720, 576}}};
+        const auto& screen = screens[static_cast<std::size_t>(Uniform(0, static_cast<int>(screens.size()) - 1))];
         h_.SetScreenSize(screen.first, screen.second);
         GameState = {};
         app_ = std::make_unique<vcl::TApplication>();
@@ -209,12 +222,31 @@ private:
         Form1->Visible = true;
         model_ = Model{};
         model_.draws = shuffle_.draws;
+        flashDue_.clear();
+        refusing_ = 0;
+        h_.RefuseTimers(false);
+        std::vector<QLineEdit*> boxes;
+        std::vector<std::string> names;
+        for (int box = 1; box <= 5; ++box) {
+            boxes.push_back(static_cast<QLineEdit*>(Box(box)->Widget()));
+            names.push_back(Box(box)->Name());
+        }
+        boxes_ = std::make_unique<monkey::Boxes>(boxes, names, 80, [this](const std::string& what) { Expect(false, what); });
+        // "Enter Four Sentences" becoming selected: by the spring-back, or the reset, which
+        // empties all five boxes.
+        QObject::connect(static_cast<QRadioButton*>(Form1->RadioButton1->Widget()), &QRadioButton::toggled,
+                         boxes_.get(), [this](bool on) { OnEntrySelected(on); });
         instructions_ = Form3->Memo1->Lines->Text();
         Log("program started on a " + std::to_string(screen.first) + " x " + std::to_string(screen.second) + " screen");
     }
 
     void StopProgram()
     {
+        if (boxes_) {
+            for (const auto& [kind, count] : boxes_->Predicted())
+                predictedInputs_[kind] += count;
+        }
+        boxes_.reset();
         app_.reset();
         Form1 = nullptr;
         shufflemessage = nullptr;
@@ -225,10 +257,19 @@ private:
     // ---- steps ---------------------------------------------------------------------------------
     // The next step, after a player's reaction time: no one acts twice within a millisecond, so
     // a timer that is due at once (the 1 ms spring-back after a failed "Go") runs first.
+    // Now and then the step comes at once instead: right after a modal window has closed, in
+    // the same millisecond, before any timer.
     void Schedule()
     {
-        h_.Wait(Uniform(1, 120));
-        h_.Now().Do("monkey", [this] { Step(); });
+        h_.Now().Do("monkey", [this] {
+            if (atOnce_) {
+                atOnce_ = false;
+                Log("at once");
+                return Step();
+            }
+            h_.Wait(Uniform(1, 120));
+            h_.Now().Do("monkey", [this] { Step(); });
+        });
     }
 
     void Step()
@@ -252,6 +293,16 @@ private:
             StartProgram();
             Schedule();
             return;
+        }
+        queued_ = false;
+        // Input the main window took while the spring-back was pending is handled after it, and
+        // may lead to another failed check and spring-back.
+        if (vcl::Application && KindOf(h_.InputWindow()) == Kind::Main && !Form1->Timer1->Enabled)
+            actedInMain_ = false;
+        closingFlash_ = false;
+        if (refusing_ > 0 && --refusing_ == 0) {
+            Log("the system has timers again");
+            h_.RefuseTimers(false);
         }
         if (!Check())
             return;
@@ -314,8 +365,11 @@ private:
     void Progress()
     {
         if (!GameState.playing) {
-            if (Form1->RadioButton2->Checked)
-                return Wait(Uniform(1, 5)); // the spring-back after a failed check
+            if (Form1->RadioButton2->Checked) {
+                if (Form1->Timer1->Enabled)
+                    return Wait(Uniform(1, 5)); // the spring-back after a failed check
+                return ClickControl(Form1->RadioButton1); // its timer was refused: the player resets
+            }
             const int row = RowToFill();
             const auto sentences = Sentences();
             const bool allWritten = std::none_of(sentences.begin(), sentences.end(), [](const std::string& s) { return s.empty(); });
@@ -329,26 +383,28 @@ private:
             // Now and then a sentence that "Go" must refuse: a word short, or another row's again.
             const int near = Uniform(0, 19);
             if (near < 2)
-                return ReplaceText(text_.Sentence(4));
+                return ReplaceText(QString::fromStdString(text_.Sentence(4)));
             if (near < 4 && row > 1 && !sentences[0].empty())
-                return ReplaceText(text_.SameSentence(sentences[static_cast<std::size_t>(Uniform(0, row - 2))]));
-            return ReplaceText(text_.Sentence(Uniform(5, 8)));
+                return ReplaceText(QString::fromStdString(text_.SameSentence(sentences[static_cast<std::size_t>(Uniform(0, row - 2))])));
+            // Pasted sentences bring a U+FEFF in front now and then, or half an emoji.
+            const QString sentence = QString::fromStdString(text_.Sentence(Uniform(5, 8)));
+            return ReplaceText(near < 7 ? text_.Blemished(sentence) : sentence);
         }
         const int number = GameState.currentNumber;
         if (number < 1 || number > 4)
             return Chaos(Kind::Main);
         if (!Form1->Edit5->Focused())
             return ClickControl(Form1->Edit5);
-        if (Form1->Edit5->Text().empty()) {
-            const std::string expected = RowEdit(number)->Text();
+        if (BoxText(5).isEmpty()) {
+            const QString expected = BoxText(number);
             const int choice = Uniform(0, 9);
             if (choice < 5)
                 return ReplaceText(expected);
             if (choice < 8)
-                return ReplaceText(text_.SameSentence(expected));
+                return ReplaceText(QString::fromStdString(text_.SameSentence(expected.toStdString())));
             if (choice < 9)
                 return ReplaceText(expected + "x");
-            return ReplaceText(RowEdit(number % 4 + 1)->Text());
+            return ReplaceText(BoxText(number % 4 + 1));
         }
         if (Uniform(0, 2) == 0)
             return ClickControl(Form1->Button5);
@@ -360,30 +416,42 @@ private:
     {
         std::array<std::string, 4> sentences = Sentences();
         for (int row = 1; row <= 4; ++row) {
-            if (mnemox::CountWords(sentences[static_cast<std::size_t>(row - 1)]) < 5)
+            if (rules::WordCount(sentences[static_cast<std::size_t>(row - 1)]) < 5)
                 return row;
             for (int before = 1; before < row; ++before) {
-                if (mnemox::SentencesMatch(sentences[static_cast<std::size_t>(row - 1)],
-                                           sentences[static_cast<std::size_t>(before - 1)]))
+                if (rules::Same(sentences[static_cast<std::size_t>(row - 1)], sentences[static_cast<std::size_t>(before - 1)]))
                     return row;
             }
         }
         return 0;
     }
 
-    void ReplaceText(const std::string& utf8)
+    // Selects the focused box's text and puts this one in its place, by one of the ways a
+    // player has.
+    void ReplaceText(const QString& text)
     {
-        Log("replace the text with \"" + harness::Printable(utf8) + "\"");
         QWidget* window = h_.InputWindow();
+        QWidget* focus = QApplication::focusWidget();
+        const int way = Uniform(0, 7);
+        Log("replace the text with \"" + Escaped(text) + "\" (way " + std::to_string(way) + ")");
         hands_.Key(window, Qt::Key_A, Qt::ControlModifier);
-        const QString text = QString::fromStdString(utf8);
-        switch (Uniform(0, 5)) {
+        switch (way) {
         case 0:
             return hands_.Commit(text);
         case 1:
             return hands_.Paste(text, false);
+        case 2: // dragged in from another program, once the box is emptied
+            hands_.Key(window, Qt::Key_Delete);
+            if (focus && focus->isVisible())
+                return hands_.Drop(focus, focus->rect().center(), text);
+            return;
+        case 3: // the context menu's Paste
+            QGuiApplication::clipboard()->setText(text);
+            if (focus)
+                return ContextMenu(focus, "Paste");
+            return;
         default:
-            return hands_.Type(text.toStdU32String());
+            return hands_.Type(text);
         }
     }
 
@@ -392,48 +460,213 @@ private:
     {
         QWidget* window = h_.InputWindow();
         const int roll = Uniform(0, 99);
-        if (roll < 30)
+        if (roll < 24)
             return ClickAnything(window);
-        if (roll < 33) {
+        if (roll < 27)
+            return ClickAnything(window, Uniform(0, 2) ? Qt::RightButton : Qt::MiddleButton);
+        if (roll < 30) {
             const QPoint at(Uniform(0, std::max(0, window->width() - 1)), Uniform(0, std::max(0, window->height() - 1)));
             Log("double-click at " + Point(at));
             return hands_.DoubleClick(window, at);
         }
-        if (roll < 45) {
-            const std::u32string text = text_.Any(Uniform(0, 9) == 0 ? 100 : 12);
-            Log("type \"" + harness::Printable(ToUtf8(text)) + "\"");
+        if (roll < 40) {
+            const QString text = text_.AnyUtf16(Uniform(0, 9) == 0 ? 100 : 12);
+            Log("type \"" + Escaped(text) + "\"");
             return hands_.Type(text);
         }
-        if (roll < 50) {
-            const std::u32string text = text_.Any(Uniform(0, 4) == 0 ? 120 : 20);
-            Log("commit \"" + harness::Printable(ToUtf8(text)) + "\"");
-            return hands_.Commit(QString::fromStdU32String(text));
+        if (roll < 45) {
+            const QString text = text_.AnyUtf16(Uniform(0, 4) == 0 ? 120 : 20);
+            Log("commit \"" + Escaped(text) + "\"");
+            return hands_.Commit(text);
         }
-        if (roll < 53) {
+        if (roll < 48) {
             std::vector<QString> drafts;
             for (int i = Uniform(1, 3); i > 0; --i)
-                drafts.push_back(QString::fromStdU32String(text_.Any(6)));
-            const QString final = Uniform(0, 3) == 0 ? QString() : QString::fromStdU32String(text_.Any(8));
+                drafts.push_back(text_.AnyUtf16(6));
+            const QString final = Uniform(0, 3) == 0 ? QString() : text_.AnyUtf16(8);
             const bool enter = Uniform(0, 3) == 0;
-            Log("compose, then " + (final.isEmpty() ? std::string("cancel") : "commit \"" + harness::Printable(final.toStdString()) + "\"") +
+            Log("compose, then " + (final.isEmpty() ? std::string("cancel") : "commit \"" + Escaped(final) + "\"") +
                 (enter ? ", Enter while composing" : ""));
             return hands_.Compose(drafts, final, enter);
         }
-        if (roll < 58) {
-            const std::u32string text = text_.OfLength(Uniform(81, 200));
-            Log("paste \"" + harness::Printable(ToUtf8(text)) + "\"");
-            return hands_.Paste(QString::fromStdU32String(text), Uniform(0, 3) == 0);
+        if (roll < 53) {
+            const QString text = Uniform(0, 1) ? QString::fromStdU32String(text_.OfLength(Uniform(81, 200))) : text_.AnyUtf16(40);
+            Log("paste \"" + Escaped(text) + "\"");
+            return hands_.Paste(text, Uniform(0, 3) == 0);
         }
+        if (roll < 56) {
+            if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == window)
+                return ContextMenu(focus, QString());
+            return ClickAnything(window, Qt::RightButton);
+        }
+        if (roll < 59)
+            return DropAnywhere(window);
+        if (roll < 62)
+            return HoldKey();
+        if (roll < 65)
+            return Batch();
+        if (roll < 68)
+            return AccessibleAction(window);
         if (roll < 90)
             return RandomKey(kind);
-        if (roll < 96)
+        if (roll < 95)
             return Wait(Uniform(0, 3) == 0 ? Uniform(1000, 3000) : Uniform(1, 300));
+        if (roll < 96 && refusing_ == 0) {
+            refusing_ = Uniform(2, 40);
+            Log("the system refuses timers for " + std::to_string(refusing_) + " steps");
+            h_.RefuseTimers(true);
+            return;
+        }
         if (kind == Kind::Main) {
             if (Uniform(0, 24) == 0)
                 return CloseMain();
             return ClickHelp();
         }
         return SystemClose();
+    }
+
+    // The visible controls of a window, labels and pictures included.
+    std::vector<QWidget*> Targets(QWidget* window) const
+    {
+        std::vector<QWidget*> targets;
+        if (const vcl::TForm* form = vcl::TForm::FromWindow(window)) {
+            for (int i = 0; i < form->ComponentCount; ++i) {
+                const auto* control = dynamic_cast<const vcl::TControl*>(form->Components[i]);
+                if (control && control->Visible && control->Widget()->isVisible())
+                    targets.push_back(control->Widget());
+            }
+        } else {
+            for (QWidget* child : window->findChildren<QWidget*>()) {
+                if (child->isVisible())
+                    targets.push_back(child);
+            }
+        }
+        return targets;
+    }
+
+    QPoint Inside(const QWidget* widget)
+    {
+        return QPoint(Uniform(0, std::max(0, widget->width() - 1)), Uniform(0, std::max(0, widget->height() - 1)));
+    }
+
+    // The edit boxes' (and the memo's) context menu, opened with the right button: one of its
+    // commands, or none.
+    void ContextMenu(QWidget* widget, const QString& wanted)
+    {
+        QWidget* window = widget->window();
+        Log("right-click " + NameOf(widget) + " for its menu");
+        RightClick(window, widget->mapTo(window, Inside(widget)), wanted);
+    }
+
+    void ChooseFromMenu(const QString& wanted)
+    {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        std::vector<QAction*> commands;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator() && (wanted.isEmpty() || CommandOf(action) == wanted))
+                commands.push_back(action);
+        }
+        if (commands.empty() || Uniform(0, 9) == 0) {
+            Log("menu closed with Escape");
+            QTest::keyClick(menu, Qt::Key_Escape);
+            if (menu->isVisible())
+                menu->close();
+            return;
+        }
+        QAction* action = commands[static_cast<std::size_t>(Uniform(0, static_cast<int>(commands.size()) - 1))];
+        const QString command = CommandOf(action);
+        Log("menu: " + command.toStdString() + (action->isEnabled() ? "" : " (disabled)"));
+        menu->close();
+        if (!action->isEnabled())
+            return;
+        // The menu belongs to the control under the pointer, which may lie over the one aimed at.
+        if (auto* box = qobject_cast<QLineEdit*>(menu->parentWidget()); box && boxes_->Index(box) >= 0)
+            boxes_->Expect(box, "menu " + command.toStdString(), boxes_->ForCommand(box, command));
+        action->trigger();
+    }
+
+    // A menu command as the menu shows it, without its access key and shortcut: "Select All".
+    static QString CommandOf(const QAction* action)
+    {
+        return action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+    }
+
+    // Text dragged from another program onto any control of the window.
+    void DropAnywhere(QWidget* window)
+    {
+        const std::vector<QWidget*> targets = Targets(window);
+        if (targets.empty())
+            return;
+        QWidget* widget = targets[static_cast<std::size_t>(Uniform(0, static_cast<int>(targets.size()) - 1))];
+        const QString text = Uniform(0, 3) == 0 ? QString::fromStdString(text_.Sentence(Uniform(1, 6))) : text_.AnyUtf16(30);
+        const QPoint at = Inside(widget);
+        Log("drop \"" + Escaped(text) + "\" on " + NameOf(widget) + " at " + Point(at));
+        hands_.Drop(widget, at, text);
+    }
+
+    // A key held down long enough to repeat.
+    void HoldKey()
+    {
+        struct Held {
+            Qt::Key key;
+            QString text;
+        };
+        const char letter = static_cast<char>('a' + Uniform(0, 25));
+        const Held keys[] = {{static_cast<Qt::Key>(Qt::Key_A + (letter - 'a')), QString(QChar(letter))},
+                             {Qt::Key_Space, QStringLiteral(" ")},
+                             {Qt::Key_Backspace, QString(QChar(8))},
+                             {Qt::Key_Delete, QString(QChar(0x7F))},
+                             {Qt::Key_Left, QString()},
+                             {Qt::Key_Return, QStringLiteral("\r")}};
+        const Held& held = keys[Uniform(0, 5)];
+        const int count = Uniform(2, 30);
+        Log("hold " + QKeySequence(held.key).toString().toStdString() + " for " + std::to_string(count) + " presses");
+        hands_.HoldKey(h_.InputWindow(), held.key, held.text, count);
+    }
+
+    // Input that piles up while the program is busy and arrives all at once: the first of it
+    // may open or close a modal window before the rest is delivered.
+    void Batch()
+    {
+        std::string what = "queued:";
+        for (int n = Uniform(2, 4); n > 0; --n) {
+            // Mostly for the main window, whether or not it takes input.
+            QWidget* window = Uniform(0, 2) ? Form1->Widget() : h_.InputWindow();
+            if (Uniform(0, 2) == 0) {
+                static const Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape, Qt::Key_Tab, Qt::Key_A};
+                const Qt::Key key = keys[Uniform(0, 4)];
+                const QString text = key == Qt::Key_Return ? "\r" : key == Qt::Key_Space ? " " : key == Qt::Key_A ? "a" : "";
+                what += " key " + QKeySequence(key).toString().toStdString() + " to " + NameOf(window);
+                hands_.QueueKey(window, key, text);
+                continue;
+            }
+            const std::vector<QWidget*> targets = Targets(window);
+            if (targets.empty())
+                continue;
+            QWidget* widget = targets[static_cast<std::size_t>(Uniform(0, static_cast<int>(targets.size()) - 1))];
+            what += " click " + NameOf(widget);
+            hands_.QueueClick(window, widget->mapTo(window, widget->rect().center()));
+        }
+        Log(what);
+        queued_ = true;
+    }
+
+    // What a screen reader does to a button or a radio button: its press or toggle action.
+    void AccessibleAction(QWidget* window)
+    {
+        std::vector<QWidget*> buttons;
+        for (QWidget* widget : Targets(window)) {
+            if (qobject_cast<QAbstractButton*>(widget))
+                buttons.push_back(widget);
+        }
+        if (buttons.empty())
+            return;
+        QWidget* button = buttons[static_cast<std::size_t>(Uniform(0, static_cast<int>(buttons.size()) - 1))];
+        const QString action = Uniform(0, 1) ? QAccessibleActionInterface::pressAction() : QAccessibleActionInterface::toggleAction();
+        Log("accessibility: " + action.toStdString() + " " + NameOf(button));
+        hands_.Accessible(button, action);
     }
 
     void RandomKey(Kind kind)
@@ -466,31 +699,30 @@ private:
 
     // Clicks one of the visible controls of the window, labels and pictures included, at a
     // random point inside it.
-    void ClickAnything(QWidget* window)
+    void ClickAnything(QWidget* window, Qt::MouseButton button = Qt::LeftButton)
     {
-        std::vector<QWidget*> targets;
-        if (const vcl::TForm* form = vcl::TForm::FromWindow(window)) {
-            for (int i = 0; i < form->ComponentCount; ++i) {
-                const auto* control = dynamic_cast<const vcl::TControl*>(form->Components[i]);
-                if (control && control->Visible && control->Widget()->isVisible())
-                    targets.push_back(control->Widget());
-            }
-        } else {
-            for (QWidget* child : window->findChildren<QWidget*>()) {
-                if (child->isVisible())
-                    targets.push_back(child);
-            }
-        }
+        const std::string which = button == Qt::LeftButton ? "" : button == Qt::RightButton ? "right-" : "middle-";
+        const std::vector<QWidget*> targets = Targets(window);
         if (targets.empty()) {
             const QPoint at(Uniform(0, std::max(0, window->width() - 1)), Uniform(0, std::max(0, window->height() - 1)));
-            Log("click at " + Point(at));
-            return hands_.Click(window, at);
+            Log(which + "click at " + Point(at));
+            return hands_.Click(window, at, Qt::NoModifier, button);
         }
         QWidget* widget = targets[static_cast<std::size_t>(Uniform(0, static_cast<int>(targets.size()) - 1))];
-        const QPoint inside(Uniform(0, std::max(0, widget->width() - 1)), Uniform(0, std::max(0, widget->height() - 1)));
-        const QPoint at = widget->mapTo(window, inside);
-        Log("click " + NameOf(widget) + " at " + Point(at));
-        hands_.Click(window, at);
+        const QPoint at = widget->mapTo(window, Inside(widget));
+        Log(which + "click " + NameOf(widget) + " at " + Point(at));
+        if (button == Qt::RightButton)
+            return RightClick(window, at, QString());
+        hands_.Click(window, at, Qt::NoModifier, button);
+    }
+
+    // A menu that opens on the right button either pops up and returns, or runs its own loop
+    // until closed: the choice is made as soon as the menu is open, in either case.
+    void RightClick(QWidget* window, QPoint at, const QString& wanted)
+    {
+        QTimer::singleShot(0, boxes_.get(), [this, wanted] { ChooseFromMenu(wanted); });
+        hands_.Click(window, at, Qt::NoModifier, Qt::RightButton);
+        ChooseFromMenu(wanted);
     }
 
     void ClickControl(const vcl::TControl* control)
@@ -576,6 +808,7 @@ private:
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         Log("press " + QKeySequence(static_cast<int>(modifiers) | key).toString().toStdString());
+        closingFlash_ = key == Qt::Key_F4 && modifiers == Qt::AltModifier && KindOf(h_.InputWindow()) == Kind::Flash;
         hands_.Key(h_.InputWindow(), key, modifiers);
     }
 
@@ -583,6 +816,7 @@ private:
     void SystemClose()
     {
         Log("system menu: Close");
+        closingFlash_ = KindOf(h_.InputWindow()) == Kind::Flash; // until the flash has gone
         h_.InputWindow()->close();
     }
 
@@ -605,9 +839,7 @@ private:
 
     // ---- the model -----------------------------------------------------------------------------
     struct Model {
-        std::array<std::string, 4> sentences{};
         std::array<std::string, 4> hints{"Click Me", "Click Me", "Click Me", "Click Me"};
-        bool goChecked = false;   // "Go" was selected at the last check
         bool inGame = false;      // "Shuffling Words" has been shown, the game not yet reset
         bool shufflePending = false;
         int answered = 0;         // verdicts of the current (or last) game
@@ -617,46 +849,39 @@ private:
         bool scoreChecked = false;
     };
 
-    // Rows whose edit box had the focus when an input event was sent since the last check.
-    void NoteFocus(QWidget* focus)
-    {
-        if (!Form1 || !focus)
-            return;
-        for (int row = 1; row <= 4; ++row) {
-            if (RowEdit(row)->Widget() == focus)
-                touched_ |= 1u << row;
-        }
-    }
-
     // Makes the model follow a shuffle that ran since it last looked.
     bool FollowShuffle()
     {
         if (shuffle_.draws == model_.draws)
             return true;
         model_.draws = shuffle_.draws;
-        if (!Expect(model_.shufflePending, "the sentences were shuffled outside the start of a game"))
+        if (!Expect(model_.shufflePending && shuffleBefore_.has_value(), "the sentences were shuffled outside the start of a game"))
             return false;
-        const auto sentences = Sentences();
-        const auto hints = Hints();
-        // "Go" has closed every row before the shuffle, so each hint was its sentence's then
-        // (even when no step looked between "Go" and the shuffle).
-        const auto hintsBefore = mnemox::UpdateHintCaptions(model_.sentences);
-        std::vector<std::pair<std::string, std::string>> before, after;
-        for (std::size_t i = 0; i < 4; ++i) {
-            before.emplace_back(model_.sentences[i], hintsBefore[i]);
-            after.emplace_back(sentences[i], hints[i]);
-        }
-        if (!Expect(after != before, "the shuffle kept the starting order"))
-            return false;
-        std::sort(before.begin(), before.end());
-        std::sort(after.begin(), after.end());
+        // The texts as the boxes hold them, and the captions: moved together, none changed.
+        using Row = std::pair<QString, QString>;
+        const std::array<Row, 4>& before = *shuffleBefore_;
+        std::array<Row, 4> after;
+        for (int row = 1; row <= 4; ++row)
+            after[static_cast<std::size_t>(row - 1)] = {BoxText(row), QString::fromStdString(RowButton(row)->Caption())};
         std::string was;
-        for (std::size_t i = 0; i < 4; ++i)
-            was += "\n    before: \"" + harness::Printable(model_.sentences[i]) + "\" [" + hintsBefore[i] + "]";
-        if (!Expect(after == before, "the shuffle did not move the four sentences with their hints:" + was + Describe()))
+        for (const Row& row : before)
+            was += "\n    before: \"" + Escaped(row.first) + "\" [" + Escaped(row.second) + "]";
+        for (const Row& row : after)
+            was += "\n    after:  \"" + Escaped(row.first) + "\" [" + Escaped(row.second) + "]";
+        bool moved = false;
+        for (std::size_t i = 0; i < 3; ++i)
+            moved = moved || after[i].first != before[i].first;
+        if (!Expect(moved, "the shuffle kept the first three sentences in place:" + was))
             return false;
-        model_.sentences = sentences;
-        model_.hints = hints;
+        std::array<Row, 4> sortedBefore = before, sortedAfter = after;
+        std::sort(sortedBefore.begin(), sortedBefore.end());
+        std::sort(sortedAfter.begin(), sortedAfter.end());
+        if (!Expect(sortedAfter == sortedBefore, "the shuffle did not move the four sentences with their hints unchanged:" + was))
+            return false;
+        for (int row = 1; row <= 4; ++row)
+            boxes_->Set(row - 1, after[static_cast<std::size_t>(row - 1)].first);
+        shuffleBefore_.reset();
+        model_.hints = Hints();
         model_.shufflePending = false;
         model_.answered = 0;
         model_.correct = 0;
@@ -688,10 +913,9 @@ private:
         vcl::TEdit* const edits[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4, Form1->Edit5};
         for (vcl::TEdit* edit : edits) {
             const QString text = static_cast<QLineEdit*>(edit->Widget())->text();
-            bool paired = true;
-            const int length = CodePoints(text, &paired);
+            const int length = monkey::CodePoints(text);
             if (!Expect(length <= 80, edit->Name() + " holds " + std::to_string(length) + " characters") ||
-                !Expect(paired, edit->Name() + " holds half a surrogate pair"))
+                !Expect(monkey::WithoutLoneSurrogates(text) == text, edit->Name() + " holds half a surrogate pair"))
                 return false;
         }
 
@@ -707,46 +931,31 @@ private:
         if (!playing && !Expect(openRows <= 1, std::to_string(openRows) + " rows are open during sentence entry"))
             return false;
 
-        // Sentences change only by the player's input into their box, by the shuffle or by the reset.
-        if (!FollowShuffle())
+        // The radio buttons show what is selected.
+        for (const vcl::TRadioButton* radio : {Form1->RadioButton1, Form1->RadioButton2}) {
+            if (!Expect(static_cast<const QRadioButton*>(radio->Widget())->isChecked() == radio->Checked,
+                        radio->Name() + " shows " + (radio->Checked ? "no mark though selected" : "a mark though not selected")))
+                return false;
+        }
+
+        // Texts change only by the player's input, as predicted input by input, by the shuffle,
+        // by the reset and by the answer box's emptying after a verdict.
+        boxes_->Settle();
+        if (failed_ || !FollowShuffle())
+            return false;
+        if (!Expect(playing || BoxText(5).isEmpty(), "outside a game the answer box holds \"" + Escaped(BoxText(5)) + "\""))
             return false;
         const auto sentences = Sentences();
         const auto hints = Hints();
-        // What the reset leaves, in every row the player's input has not reached since (the rest
-        // of a typed text goes on after a game ended by its Enter).
-        bool cleared = true;
-        for (int row = 1; row <= 4; ++row) {
-            const std::size_t i = static_cast<std::size_t>(row - 1);
-            if (!(touched_ & (1u << row)))
-                cleared = cleared && sentences[i].empty() && hints[i] == "Click Me";
-        }
-        bool reset = false;
-        for (int row = 1; row <= 4; ++row) {
-            const std::size_t i = static_cast<std::size_t>(row - 1);
-            if (sentences[i] == model_.sentences[i] || (touched_ & (1u << row)))
-                continue;
-            // The reset runs when "Enter Four Sentences" is selected: by the end or the abandonment
-            // of a game, or by the player while the spring-back of a failed "Go" is pending; the
-            // spring-back itself keeps the sentences.
-            if (!Expect(cleared && model_.goChecked && (model_.inGame || actedInMain_),
-                        "sentence " + std::to_string(row) + " changed from \"" +
-                                                         harness::Printable(model_.sentences[i]) + "\" without the player: " + Describe()))
-                return false;
-            reset = true;
-        }
-        touched_ = 0;
-        actedInMain_ = false;
-        model_.sentences = sentences;
 
         // Hints: a closed row shows its sentence's hint; during a game they stay as shuffled.
-        const auto expectedHints = mnemox::UpdateHintCaptions(sentences);
         for (int row = 1; row <= 4; ++row) {
             const std::size_t i = static_cast<std::size_t>(row - 1);
-            if (!RowEdit(row)->Visible && !Expect(hints[i] == expectedHints[i], "the hint of closed row " + std::to_string(row) +
-                                                                                    " is not its sentence's: " + Describe()))
+            if (!RowEdit(row)->Visible && !Expect(hints[i] == rules::Hint(sentences[i]), "the hint of closed row " + std::to_string(row) +
+                                                                                             " is not its sentence's: " + Describe()))
                 return false;
         }
-        if (playing && model_.inGame && !model_.shufflePending && !reset &&
+        if (playing && model_.inGame && !model_.shufflePending &&
             !Expect(hints == model_.hints, "a hint changed during the recall: " + Describe()))
             return false;
         model_.hints = hints;
@@ -761,20 +970,20 @@ private:
         }
         if (!Expect(GameState.correctCount == model_.correct, "correctCount is " + std::to_string(GameState.correctCount) +
                                                                   ", the monkey counted " + std::to_string(model_.correct) +
-                                                                  " correct answers") ||
-            !Expect(model_.correct <= model_.answered, "more correct answers than answers"))
+                                                                  " correct answers"))
             return false;
 
-        // The recall controls, the revealed rows and the prompt, by the window that takes input.
-        // Until the shuffle, the counts of the game before stand.
+        // The recall controls, the revealed rows and the prompt, by the dialog that is open (an
+        // error box may stand over it). Until the shuffle, the counts of the game before stand.
+        const Kind phase = shufflemessage->Widget()->isVisible() ? Kind::Flash : Form4->Widget()->isVisible() ? Kind::Score : kind;
         const int answered = model_.shufflePending ? 0 : model_.answered;
         bool panel = playing, prompt = playing;
         int revealed = playing ? answered : 0;
         if (model_.shufflePending) {
             panel = prompt = false; // the "Shuffling Words" flash, before the shuffle
-        } else if (kind == Kind::Flash) {
+        } else if (phase == Kind::Flash) {
             revealed = answered - 1; // the verdict comes before the reveal
-        } else if (kind == Kind::Score) {
+        } else if (phase == Kind::Score) {
             prompt = false;
         }
         if (!Expect(Form1->Label4->Visible == panel && Form1->Image5->Visible == panel && Form1->Button5->Visible == panel &&
@@ -793,7 +1002,7 @@ private:
                     return false;
             }
             // During the verdict the prompt still asks for the number just answered.
-            const int number = GameState.currentNumber - (kind == Kind::Flash && !model_.shufflePending ? 1 : 0);
+            const int number = GameState.currentNumber - (phase == Kind::Flash && !model_.shufflePending ? 1 : 0);
             if (prompt && number >= 1 && number <= 4) {
                 const Prompt& looks = Prompts[number - 1];
                 if (!Expect(Form1->questionlabel->Caption() == looks.caption && Form1->questionlabel->Color == looks.color &&
@@ -807,7 +1016,7 @@ private:
         if (freshAnswer_ && events_ == eventsAtVerdict_ && kind == Kind::Main &&
             !Expect(Form1->Edit5->Text().empty() && Form1->Edit5->Focused(), "after the verdict the answer box holds \"" +
                                                                               harness::Printable(Form1->Edit5->Text()) + "\"" +
-                                                                              (Form1->Edit5->Focused() ? "" : " without the focus")))
+                                                                              (Form1->Edit5->Focused() ? std::string() : " without the focus, which is at " + FocusName())))
             return false;
         freshAnswer_ = false;
 
@@ -829,16 +1038,30 @@ private:
                         "the help does not start at its first line"))
                 return false;
         }
-        model_.goChecked = Form1->RadioButton2->Checked;
         return true;
+    }
+
+    // A dialog opens only from input to the main window: during a step's action there, from
+    // queued input, or from input the main window took in the last step but handles once the
+    // spring-back has run.
+    bool MayOpen() const
+    {
+        if (!acting_.empty())
+            return acting_.back() == Kind::Main;
+        return queued_ || actedInMain_;
     }
 
     void OnShown(QWidget* window)
     {
         if (!Form1 || window == Form1->Widget())
             return;
-        if (!Expect(!acting_.empty() && acting_.back() == Kind::Main,
-                    "window " + NameOf(window) + " appeared without an action in the main window"))
+        if (const auto* box = qobject_cast<const QMessageBox*>(window); box && box->text() == TimersError) {
+            Expect(refusing_ > 0, "the timers error while the system has timers");
+            return;
+        }
+        // The score follows the last verdict within the handler that showed both.
+        const bool followsVerdict = window == Form4->Widget() && flashHiddenAt_ == h_.Now_ms();
+        if (!Expect(followsVerdict || MayOpen(), "window " + NameOf(window) + " appeared without an action in the main window"))
             return;
         if (window == Form3->Widget())
             model_.freshHelp = true;
@@ -846,15 +1069,11 @@ private:
             model_.scoreChecked = false;
         if (window != shufflemessage->Widget())
             return;
-        flashShownAt_ = h_.Now_ms();
+        OnFlashShown();
         const std::string caption = shufflemessage->Label1->Caption();
         const vcl::TColor color = shufflemessage->Label1->Color;
         if (caption == "Shuffling Words") {
-            const auto sentences = Sentences();
-            bool valid = !mnemox::HasDuplicateSentences(sentences);
-            for (const std::string& sentence : sentences)
-                valid = valid && mnemox::CountWords(sentence) >= 5;
-            if (!Expect(valid, "a game started with sentences that fail the checks: " + Describe()) ||
+            if (!Expect(rules::GoAccepts(Sentences()), "a game started with sentences that fail the checks: " + Describe()) ||
                 !Expect(color == vcl::clBlue, "the shuffle flash is not blue"))
                 return;
             model_.inGame = true;
@@ -866,35 +1085,106 @@ private:
         const int number = model_.answered + 1;
         if (!Expect(number <= 4, "a fifth verdict"))
             return;
-        const std::string answer = Form1->Edit5->Text();
-        const bool match = mnemox::SentencesMatch(answer, model_.sentences[static_cast<std::size_t>(number - 1)]);
+        boxes_->Settle();
+        const std::string answer = boxes_->Model(4).toStdString();
+        const std::string expected = boxes_->Model(number - 1).toStdString();
+        const bool match = rules::Same(answer, expected);
         ++model_.answered;
         model_.correct += match ? 1 : 0;
         Expect(match ? caption == "Correct" && color == vcl::clGreen : caption == "No" && color == vcl::clRed,
-               "answer \"" + harness::Printable(answer) + "\" for \"" +
-                   harness::Printable(model_.sentences[static_cast<std::size_t>(number - 1)]) + "\" got \"" + caption + "\"");
+               "answer \"" + Escaped(boxes_->Model(4)) + "\" for \"" + Escaped(boxes_->Model(number - 1)) + "\" got \"" + caption + "\"");
+    }
+
+    // The flash's timer: started by the flash's activation unless it is running already (a
+    // flash closed early leaves it running), stopped by its tick, which closes the flash shown
+    // then. So a flash closes exactly when the tick is due, and only the player closes it before.
+    void OnFlashShown()
+    {
+        const long long now = h_.Now_ms();
+        std::vector<long long> due;
+        for (long long tick : flashDue_) {
+            if (tick >= now)
+                due.push_back(tick); // a tick due now may come before or after this showing
+        }
+        const bool runningBefore = std::any_of(due.begin(), due.end(), [now](long long tick) { return tick > now; });
+        if (!runningBefore && refusing_ == 0)
+            due.push_back(now + 1200);
+        flashDue_ = due;
+        flashShownAt_ = now;
     }
 
     void OnHidden(QWidget* window)
     {
-        if (!Form1 || !shufflemessage || window != shufflemessage->Widget())
+        if (!Form1 || !shufflemessage)
             return;
-        Expect(h_.Now_ms() - flashShownAt_ <= 1200, "a flash stayed " + std::to_string(h_.Now_ms() - flashShownAt_) + " ms");
+        if (window != Form1->Widget() && Uniform(0, 3) == 0)
+            atOnce_ = true; // the next step comes in the same millisecond
+        if (window != shufflemessage->Widget())
+            return;
+        const long long now = h_.Now_ms();
+        flashHiddenAt_ = now;
+        const bool byTimer = std::find(flashDue_.begin(), flashDue_.end(), now) != flashDue_.end();
+        std::string due;
+        for (long long tick : flashDue_)
+            due += " " + std::to_string(tick);
+        if (closingFlash_) {
+            // A tick due in the very millisecond the flash opened may have come just before it.
+            const bool missedTick = std::any_of(flashDue_.begin(), flashDue_.end(),
+                                                [&](long long tick) { return tick > flashShownAt_ && tick < now; });
+            Expect(!missedTick,
+                   "a flash shown at " + std::to_string(flashShownAt_) + " ms was still open at " + std::to_string(now) +
+                       " ms, after its timer was due at" + due + " ms");
+            closingFlash_ = false;
+        } else {
+            Expect(byTimer, "a flash shown at " + std::to_string(flashShownAt_) + " ms closed at " + std::to_string(now) +
+                                " ms; its timer was due at" + (due.empty() ? std::string(" no time (refused)") : due) + " ms");
+            flashDue_.clear();
+        }
         freshAnswer_ = !model_.shufflePending && model_.answered < 4;
         eventsAtVerdict_ = events_;
+        // What the handler that showed the flash goes on with: the shuffle, or (after the first
+        // three answers) the answer box emptied for the next number.
+        boxes_->Settle();
+        if (model_.shufflePending) {
+            std::array<std::pair<QString, QString>, 4> before;
+            for (int row = 1; row <= 4; ++row)
+                before[static_cast<std::size_t>(row - 1)] = {boxes_->Model(row - 1), QString::fromStdString(RowButton(row)->Caption())};
+            shuffleBefore_ = before;
+            boxes_->Release(0, 3);
+        } else if (model_.answered < 4) {
+            boxes_->Set(4, QString());
+        }
+    }
+
+    // "Enter Four Sentences" selected: the spring-back (under suppressReset) keeps every text,
+    // the reset empties all five boxes.
+    void OnEntrySelected(bool on)
+    {
+        if (!on || !Form1)
+            return;
+        if (!Expect(Form1->RadioButton1->Checked, "\"Enter Four Sentences\" shows its mark without being selected"))
+            return;
+        if (GameState.suppressReset)
+            return;
+        if (!Expect(!Form1->Timer1->Enabled, "the reset ran while the spring-back of a failed \"Go\" was pending: "
+                                             "the sentences the check kept are lost"))
+            return;
+        boxes_->Settle();
+        boxes_->SetAll(QString());
     }
 
     void OnMessage(const std::string& caption, const std::string& text)
     {
         if (!Form1)
             return;
-        if (!Expect(!acting_.empty() && acting_.back() == Kind::Main, "a message appeared without an action in the main window: \"" +
-                                                                          harness::Printable(text) + "\""))
+        if (text == TimersError)
+            return; // judged as it appeared
+        if (!Expect(MayOpen(), "a message appeared without an action in the main window: \"" + harness::Printable(text) + "\""))
             return;
         const auto sentences = Sentences();
         bool shortOne = false;
         for (const std::string& sentence : sentences)
-            shortOne = shortOne || mnemox::CountWords(sentence) < 5;
+            shortOne = shortOne || rules::WordCount(sentence) < 5;
         if (text == NotWhilePlaying) {
             Expect(GameState.playing, "the Click Me message outside a game");
         } else if (text == TooFewWords) {
@@ -902,8 +1192,7 @@ private:
             Expect(!GameState.playing && shortOne, "the words message for: " + Describe());
         } else if (text == NotDifferent) {
             ++failedGo_;
-            Expect(!GameState.playing && !shortOne && mnemox::HasDuplicateSentences(sentences),
-                   "the duplicates message for: " + Describe());
+            Expect(!GameState.playing && !shortOne && rules::AnyTwoSame(sentences), "the duplicates message for: " + Describe());
         } else {
             Expect(false, "unexpected message \"" + harness::Printable(text) + "\" captioned \"" + caption + "\"");
         }
@@ -965,6 +1254,13 @@ private:
         return print + (focus ? focus->Name() : std::string("-"));
     }
 
+    static std::string FocusName()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? NameOf(focus) + " in " + NameOf(focus->window()) + (QApplication::activePopupWidget() ? " (a popup is open)" : "")
+                     : std::string("no widget");
+    }
+
     static std::string Point(QPoint at) { return "(" + std::to_string(at.x()) + ", " + std::to_string(at.y()) + ")"; }
 
     static std::string NameOf(const QWidget* widget)
@@ -1007,6 +1303,9 @@ private:
         vcl::TButton* const buttons[] = {Form1->Button1, Form1->Button2, Form1->Button3, Form1->Button4};
         return buttons[row - 1];
     }
+    // Edit1 to Edit4, and Edit5 (5), and their texts as the boxes hold them.
+    static vcl::TEdit* Box(int box) { return box == 5 ? Form1->Edit5 : RowEdit(box); }
+    static QString BoxText(int box) { return static_cast<const QLineEdit*>(Box(box)->Widget())->text(); }
     static std::array<std::string, 4> Sentences()
     {
         return {Form1->Edit1->Text(), Form1->Edit2->Text(), Form1->Edit3->Text(), Form1->Edit4->Text()};
@@ -1031,13 +1330,21 @@ private:
     std::string instructions_;
     std::vector<Kind> acting_;
     std::vector<std::string> log_;
-    unsigned touched_ = 0;
-    bool actedInMain_ = false;     // a step acted in the main window since the last check
+    std::unique_ptr<monkey::Boxes> boxes_;
+    std::map<std::string, int> predictedInputs_;
+    std::optional<std::array<std::pair<QString, QString>, 4>> shuffleBefore_; // rows and hints
+    std::vector<long long> flashDue_; // when the flash's running timer may tick
+    bool closingFlash_ = false;       // the player is closing the flash
+    bool atOnce_ = false;             // the next step comes without a reaction time
+    bool queued_ = false;             // queued input is still to arrive
+    bool actedInMain_ = false;        // the last step sent input to the main window
+    int refusing_ = 0;                // steps left in which the system refuses timers
     unsigned long long events_ = 0; // input events sent
     bool freshAnswer_ = false;     // a verdict for one of the first three numbers has just closed
     unsigned long long eventsAtVerdict_ = 0;
     std::array<int, 7> stepsIn_{};
     long long flashShownAt_ = 0;
+    long long flashHiddenAt_ = -1;
     bool closingMain_ = false;
     int waitMs_ = 0;
     bool failed_ = false;
