@@ -5,8 +5,9 @@
 #   tools/monkey.sh [--asan] [SEEDS] [STEPS]
 #
 # SEEDS is a list of numbers and ranges ("1-200", "5,17,40-60"; default 1-64), STEPS the steps
-# per seed (default 20000). MNEMOX_MONKEY_JOBS sets the number of jobs (default: half the CPUs).
-# Every failure prints its seed, the steps that led to it and the line that repeats it.
+# per seed (default 20000). The seeds run in parallel, one job per CPU at a low priority, so the
+# machine stays usable; MNEMOX_MONKEY_JOBS sets another number of jobs. Every failure prints its
+# seed, the steps that led to it and the line that repeats it.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,12 +18,12 @@ if [ "${1:-}" = "--asan" ]; then
 fi
 seeds=${1:-1-64}
 steps=${2:-20000}
-jobs=${MNEMOX_MONKEY_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
+jobs=${MNEMOX_MONKEY_JOBS:-$(nproc)}
 
 . tools/packages.sh
 mnemox_ensure_packages "${MNEMOX_TEST_PACKAGES[@]}" || exit 1
 cmake --preset "$preset" -DMNEMOX_BUILD_TESTS=ON >/dev/null || exit 1
-cmake --build --preset "$preset" --target ui_tests || exit 1
+nice -n 10 cmake --build --preset "$preset" --target ui_tests || exit 1
 program=build/$preset/tests/ui/ui_tests
 
 if [ "$preset" = asan ]; then
@@ -52,7 +53,7 @@ for ((j = 0; j < jobs; j++)); do
     for ((i = j; i < ${#all[@]}; i += jobs)); do mine+=("${all[i]}"); done
     list=$(IFS=,; echo "${mine[*]}")
     MNEMOX_MONKEY_SEEDS=$list MNEMOX_MONKEY_STEPS=$steps \
-        "$program" --gtest_filter='Seeds/MonkeyTest.*' >"$out/job$j.log" 2>&1 &
+        nice -n 10 "$program" --gtest_filter='Seeds/MonkeyTest.*' >"$out/job$j.log" 2>&1 &
     pids+=($!)
 done
 status=0
@@ -62,7 +63,7 @@ done
 
 cat "$out"/job*.log | grep -E '^seed [0-9]+: ' | sort -n -k2 >"$out/summary"
 games=$(awk '{for (i = 1; i <= NF; i++) if ($i == "games") s += $(i - 1)} END {print s + 0}' "$out/summary")
-echo "=== monkey ($preset): ${#all[@]} seeds x $steps steps in $((SECONDS - start)) s, $games games scored ==="
+echo "=== monkey ($preset): ${#all[@]} seeds x $steps steps ($(( ${#all[@]} * steps )) steps) in $((SECONDS - start)) s, $games games scored ==="
 if [ $status -ne 0 ]; then
     grep -h -A80 -E 'Failure|ERROR: (Address|Leak)Sanitizer|runtime error' "$out"/job*.log
     echo "=== monkey ($preset): FAILED ==="
