@@ -247,13 +247,19 @@ void TApplication::ShowException(const std::string& message)
 
 void TApplication::RunLoop(const std::function<bool()>& done)
 {
-    const bool modal = !modal_.empty();
-    if (modal)
-        inputQueue_->EnterLoop(done);
+    // A modal loop: the input that comes once it is done waits for the loop it returns to.
+    struct ModalLoop {
+        InputQueue* queue;
+        ~ModalLoop()
+        {
+            if (queue)
+                queue->LeaveLoop();
+        }
+    } loop{modal_.empty() ? nullptr : inputQueue_.get()};
+    if (loop.queue)
+        loop.queue->EnterLoop(done);
     while (!Terminated && !done())
         Platform().WaitForEvents();
-    if (modal)
-        inputQueue_->LeaveLoop();
 }
 
 void TApplication::PushModal(QWidget* window) { modal_.push_back(window); }
