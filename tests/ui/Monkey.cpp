@@ -157,6 +157,7 @@ QWidget* Hands::Focus() const { return QApplication::focusWidget(); }
 
 void Hands::Before()
 {
+    LetGo();
     if (beforeEvent)
         beforeEvent(Focus());
 }
@@ -177,11 +178,38 @@ void Hands::DoubleClick(QWidget* window, QPoint at)
     }
 }
 
+// A key is let go of in the window that had its press; but when the press closed that window,
+// the release comes later, to the window that takes input by then (as the window system sends
+// it to the focused window).
+void Hands::Release(QWidget* window, QWindow* handle, Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers)
+{
+    if (window->windowHandle() == handle && !(closing && closing(window))) {
+        QTest::sendKeyEvent(QTest::Release, handle, key, text, modifiers);
+        return;
+    }
+    heldKey_ = key;
+    heldText_ = text;
+    heldModifiers_ = modifiers;
+    held_ = true;
+}
+
+void Hands::LetGo()
+{
+    if (!held_)
+        return;
+    held_ = false;
+    QWidget* window = target ? target() : nullptr;
+    if (QWindow* handle = window && window->isVisible() ? window->windowHandle() : nullptr)
+        QTest::sendKeyEvent(QTest::Release, handle, heldKey_, heldText_, heldModifiers_);
+}
+
 void Hands::Key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     if (QWindow* handle = window ? window->windowHandle() : nullptr) {
         Before();
-        QTest::keyClick(handle, key, modifiers);
+        const QString text = QTest::keyToAscii(key) ? QString(QChar::fromLatin1(QTest::keyToAscii(key))) : QString();
+        QTest::sendKeyEvent(QTest::Press, handle, key, text, modifiers);
+        Release(window, handle, key, text, modifiers);
     }
 }
 
@@ -193,10 +221,10 @@ void Hands::HoldKey(QWidget* window, Qt::Key key, const QString& text, int count
     for (int i = 0; i < count; ++i) {
         Before();
         qt_handleKeyEvent(handle, QEvent::KeyPress, key, Qt::NoModifier, text, i > 0);
-        if (window->windowHandle() != handle || !window->isVisible())
-            return; // what the press started closed the window
+        if (window->windowHandle() != handle || !window->isVisible() || (closing && closing(window)))
+            break; // what the press started closes the window: the player lets go
     }
-    qt_handleKeyEvent(handle, QEvent::KeyRelease, key, Qt::NoModifier, text);
+    Release(window, handle, key, text, Qt::NoModifier);
 }
 
 void Hands::Drop(QWidget* widget, QPoint at, const QString& text)
@@ -290,9 +318,7 @@ void Hands::Type(const QString& text)
         }
         Before();
         QTest::sendKeyEvent(QTest::Press, handle, key, character, modifiers);
-        // What the press started may have closed or replaced the window.
-        if (QWindow* now = window->windowHandle(); now == handle && window->isVisible())
-            QTest::sendKeyEvent(QTest::Release, handle, key, character, modifiers);
+        Release(window, handle, key, character, modifiers);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QWidget;
+class QWindow;
 
 namespace monkey {
 
@@ -54,6 +55,11 @@ public:
     std::function<QWidget*()> target;
     // Called before each event with the widget that has the keyboard focus then.
     std::function<void(QWidget* focus)> beforeEvent;
+    // Whether a window is closing (hidden, or its modal loop about to end).
+    std::function<bool(QWidget* window)> closing;
+
+    // Lets go of a key held since its press closed a window (before any other input).
+    void LetGo();
 
     void Click(QWidget* window, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                Qt::MouseButton button = Qt::LeftButton);
@@ -84,6 +90,12 @@ public:
 private:
     QWidget* Focus() const;
     void Before();
+    void Release(QWidget* window, QWindow* handle, Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers);
+
+    bool held_ = false; // a key whose press closed its window, still to be let go of
+    Qt::Key heldKey_ = Qt::Key_unknown;
+    QString heldText_;
+    Qt::KeyboardModifiers heldModifiers_;
 };
 
 } // namespace monkey

@@ -167,6 +167,10 @@ public:
         h_.hidden = [this](QWidget* w) { OnHidden(w); };
         h_.message = [this](const std::string& caption, const std::string& text) { OnMessage(caption, text); };
         hands_.target = [this] { return h_.InputWindow(); };
+        hands_.closing = [](QWidget* window) {
+            const vcl::TForm* form = vcl::TForm::FromWindow(window);
+            return !window->isVisible() || (form && form->ModalResult != 0);
+        };
         hands_.beforeEvent = [this](QWidget*) {
             ++events_;
             if (!acting_.empty() && acting_.back() == Kind::Main)
