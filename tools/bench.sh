@@ -56,6 +56,9 @@ trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
 export DISPLAY=":$display"
 export XDG_RUNTIME_DIR=$work
+# No session bus on this display, and none to be launched: the game would refuse to launch one,
+# the floor's Qt would start dbus-launch, and the two would not start alike.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 
 # Designed pixels of the main window (client area at 0, 20 on the screen): row 4's purple
 # mark, the green notice, row 2's lime mark, the blue banner, row 3's navy mark, the gray
@@ -209,7 +212,7 @@ peer_name=$(peer name)
     echo "# Benchmark results"
     echo
     echo "Written by \`tools/bench.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'): release build, Qt $qt, $cpu ($(nproc) CPUs),"
-    echo "load average $load when it ended; Xvfb 640 x 480 without a window manager; the script ran at niceness $(nice), the X server, the flash's watcher and the game it times at $("${prio[@]}" nice). The floor is \`bench/Floor.cpp\`:"
+    echo "load average $load when it ended; Xvfb 640 x 480 without a window manager or session bus; the script ran at niceness $(nice), the X server, the flash's watcher and the game it times at $("${prio[@]}" nice). The floor is \`bench/Floor.cpp\`:"
     echo "what the program builds at start-up (the main window's 31 components and the three hidden dialogs,"
     echo "the help's 17 lines included) as bare Qt widgets of the same kinds, places, texts, colours, fonts,"
     echo "pictures, style and palette. The peer column is $peer_name, measured once by hand"
