@@ -3,8 +3,32 @@
 # installs the release build, plays it on Xvfb and keeps screenshots of its steps; the one of
 # the start becomes docs/main-window.png and the one of the first recall prompt docs/recall.png,
 # each cut to the main window's client area. Run it whenever the windows change.
+#
+#   tools/screenshots.sh --check SHOTS   compares docs/main-window.png with the start of a game
+#                                        already played into SHOTS (the test command does this)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The 640 x 480 screen shows the client area below the 20 pixels of the window's caption.
+cut_client_area() { convert "$1" -crop 640x460+0+20 +repage -strip "$2"; }
+
+if [ "${1:-}" = --check ]; then
+    shots=$2
+    now=$(mktemp --suffix=.png)
+    trap 'rm -f "$now"' EXIT
+    cut_client_area "$shots/01-start.png" "$now"
+    # The main window at the start is the same on every run, to the pixel; the recall's
+    # picture depends on the shuffle and is not compared.
+    differing=$(compare -metric AE "$now" docs/main-window.png null: 2>&1) || true
+    if [ "$differing" != 0 ]; then
+        echo "docs/main-window.png is not the main window as the program draws it now" \
+             "($differing pixels differ): run tools/screenshots.sh and commit the pictures" >&2
+        exit 1
+    fi
+    echo "docs/main-window.png is current"
+    exit 0
+fi
+
 . tools/packages.sh
 mnemox_ensure_packages "${MNEMOX_TEST_PACKAGES[@]}" >&2
 
@@ -14,8 +38,7 @@ work=build/screenshots
 python3 tests/e2e/play_game.py --cmake cmake --build build/release --work "$work" >/dev/null ||
     { echo "the game could not be played; see $work" >&2; exit 1; }
 mkdir -p docs
-# The 640 x 480 screen shows the client area below the 20 pixels of the window's caption.
 for shot in 01-start:main-window 05-recall:recall; do
-    convert "$work/shots/${shot%%:*}.png" -crop 640x460+0+20 +repage -strip "docs/${shot#*:}.png"
+    cut_client_area "$work/shots/${shot%%:*}.png" "docs/${shot#*:}.png"
     echo "docs/${shot#*:}.png"
 done
