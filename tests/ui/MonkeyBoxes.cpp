@@ -286,6 +286,7 @@ bool Boxes::eventFilter(QObject* watched, QEvent* event)
 {
     if (!IsInput(event->type()))
         return false;
+    ++inputs_;
     Settle();
     const int index = Index(watched);
     if (index < 0)

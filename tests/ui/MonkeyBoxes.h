@@ -51,6 +51,8 @@ public:
     // The row boxes are being rearranged: the monkey checks and adopts them itself.
     void Release(int first, int last);
     const QString& Model(int box) const { return model_[static_cast<std::size_t>(box)]; }
+    // Input events delivered anywhere so far.
+    unsigned long long Inputs() const { return inputs_; }
     // How many inputs into the boxes were predicted, by kind ("key", "commit", "drop"...).
     const std::map<std::string, int>& Predicted() const { return predicted_; }
     int Index(const QObject* widget) const;
@@ -81,6 +83,7 @@ private:
     std::string pendingWhat_;
     Prediction pending_;
     std::map<std::string, int> predicted_;
+    unsigned long long inputs_ = 0;
     bool failed_ = false;
 };
 

@@ -172,7 +172,6 @@ public:
             return !window->isVisible() || (form && form->ModalResult != 0);
         };
         hands_.beforeEvent = [this](QWidget*) {
-            ++events_;
             if (!acting_.empty() && acting_.back() == Kind::Main)
                 actedInMain_ = true;
         };
@@ -1017,7 +1016,7 @@ private:
         }
 
         // After a verdict the answer box is empty and has the focus for the next number.
-        if (freshAnswer_ && events_ == eventsAtVerdict_ && kind == Kind::Main &&
+        if (freshAnswer_ && boxes_->Inputs() == eventsAtVerdict_ && kind == Kind::Main &&
             !Expect(Form1->Edit5->Text().empty() && Form1->Edit5->Focused(), "after the verdict the answer box holds \"" +
                                                                               harness::Printable(Form1->Edit5->Text()) + "\"" +
                                                                               (Form1->Edit5->Focused() ? std::string() : " without the focus, which is at " + FocusName())))
@@ -1145,7 +1144,7 @@ private:
             flashDue_.clear();
         }
         freshAnswer_ = !model_.shufflePending && model_.answered < 4;
-        eventsAtVerdict_ = events_;
+        eventsAtVerdict_ = boxes_->Inputs(); // queued input included
         // What the handler that showed the flash goes on with: the shuffle, or (after the first
         // three answers) the answer box emptied for the next number.
         boxes_->Settle();
@@ -1343,7 +1342,6 @@ private:
     bool queued_ = false;             // queued input is still to arrive
     bool actedInMain_ = false;        // the last step sent input to the main window
     int refusing_ = 0;                // steps left in which the system refuses timers
-    unsigned long long events_ = 0; // input events sent
     bool freshAnswer_ = false;     // a verdict for one of the first three numbers has just closed
     unsigned long long eventsAtVerdict_ = 0;
     std::array<int, 7> stepsIn_{};
