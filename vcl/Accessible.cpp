@@ -5,6 +5,7 @@
 #include "Edit.h"
 #include "Form.h"
 #include "Image.h"
+#include "InputWatch.h"
 #include "Label.h"
 #include "RadioButton.h"
 
@@ -57,12 +58,16 @@ bool TakesInput(const TWinControl& control)
 }
 
 // Runs a press from the event loop, as the player's press comes, once the reader has had its
-// answer; by then the control must still take input, or the press is dropped.
+// answer; it is input to the control's window as a click is, so what waits for the window's next
+// input runs first, and then the control must still take input, or the press is dropped.
 void PressLater(TWinControl* control, std::function<void()> press)
 {
     QMetaObject::invokeMethod(
         control->Widget(),
         [control, press = std::move(press)] {
+            if (!TakesInput(*control))
+                return;
+            InputWatch::InputComes(control->Widget()->window());
             if (TakesInput(*control))
                 Application->Dispatch(press);
         },

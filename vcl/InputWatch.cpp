@@ -5,9 +5,18 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <vector>
+
 namespace vcl {
 
 namespace {
+
+std::vector<InputWatch*>& Watching()
+{
+    static std::vector<InputWatch*> watching;
+    return watching;
+}
 
 bool IsInput(QEvent::Type type)
 {
@@ -39,6 +48,7 @@ void InputWatch::Start()
     if (watching_ || !QCoreApplication::instance())
         return;
     watching_ = true;
+    Watching().push_back(this);
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -47,6 +57,8 @@ void InputWatch::Stop()
     if (!watching_)
         return;
     watching_ = false;
+    auto& watching = Watching();
+    watching.erase(std::remove(watching.begin(), watching.end(), this), watching.end());
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(this);
 }
@@ -62,11 +74,26 @@ bool InputWatch::eventFilter(QObject* watched, QEvent* event)
         toWindow = handle == window_->windowHandle();
     else if (event->type() == QEvent::InputMethod)
         toWindow = watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window_;
-    if (toWindow) {
-        Stop();
-        beforeInput_();
-    }
+    if (toWindow)
+        Notice();
     return false;
+}
+
+void InputWatch::Notice()
+{
+    Stop();
+    beforeInput_();
+}
+
+void InputWatch::InputComes(QWidget* window)
+{
+    // A copy: the function run may start or stop watches.
+    const std::vector<InputWatch*> watching = Watching();
+    for (InputWatch* watch : watching) {
+        const auto& now = Watching();
+        if (watch->window_ == window && std::find(now.begin(), now.end(), watch) != now.end())
+            watch->Notice();
+    }
 }
 
 } // namespace vcl

@@ -21,10 +21,16 @@ public:
     void Start();
     void Stop();
 
+    // Input that reaches a window by another road than its events (a screen reader's press)
+    // tells the watches first, as an input event would.
+    static void InputComes(QWidget* window);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Notice();
+
     QPointer<QWidget> window_;
     std::function<void()> beforeInput_;
     bool watching_ = false;

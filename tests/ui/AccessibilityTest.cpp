@@ -224,6 +224,32 @@ TEST_P(RadioActionTest, SelectsAsAPressDoesAndNeverUnchecks)
     EXPECT_EQ(h.MessageTexts().size(), 1u);
 }
 
+// A reader's press on "Enter Four Sentences" in the millisecond after the message of a failed
+// "Go" has closed comes after the spring-back, as a click does: it finds its button selected and
+// clears no sentence.
+TEST_P(RadioActionTest, PressBeforeTheSpringBackComesAfterIt)
+{
+    h.Click(Form1->Button1)
+        .Type("Too short")
+        .Click(Form1->Button1)
+        .Click(Form1->RadioButton2)
+        .InMessageBox()
+        .Press(Qt::Key_Return)
+        .Do("0 ms after the box", [&] {
+            EXPECT_TRUE(Form1->Timer1->Enabled());
+            Act(Form1->RadioButton1);
+        })
+        .In(Form1)
+        .Do("sprung back, nothing reset", [&] {
+            EXPECT_FALSE(Form1->Timer1->Enabled());
+            EXPECT_FALSE(GameState.suppressReset);
+            ExpectSelected(1);
+            EXPECT_EQ(Form1->Edit1->Text(), "Too short");
+            EXPECT_EQ(Form1->Button1->Caption(), "short too");
+        });
+    h.Play();
+}
+
 INSTANTIATE_TEST_SUITE_P(PressAndToggle, RadioActionTest,
                          ::testing::Values(QAccessibleActionInterface::pressAction(),
                                            QAccessibleActionInterface::toggleAction()),
