@@ -1,5 +1,7 @@
 #include "MonkeyBoxes.h"
 
+#include "Harness.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
@@ -9,25 +11,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
-#include <cstdio>
 
 namespace monkey {
-
-std::string Escaped(const QString& text)
-{
-    std::string out;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x20 && u < 0x7F && u != '\\') {
-            out += static_cast<char>(u);
-        } else {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\u%04X", static_cast<unsigned>(u));
-            out += buffer;
-        }
-    }
-    return out;
-}
 
 int CodePoints(const QString& text)
 {
@@ -296,7 +281,7 @@ bool Boxes::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        Expect(box, "key " + QKeySequence(key->keyCombination()).toString().toStdString() + " \"" + Escaped(key->text()) + "\"" +
+        Expect(box, "key " + QKeySequence(key->keyCombination()).toString().toStdString() + " \"" + harness::Printable(key->text()) + "\"" +
                         (key->isAutoRepeat() ? " (repeated)" : ""),
                ForKey(box, *key));
         break;
@@ -305,13 +290,13 @@ bool Boxes::eventFilter(QObject* watched, QEvent* event)
         const auto* input = static_cast<QInputMethodEvent*>(event);
         const QString commit = input->commitString();
         if (!commit.isEmpty()) {
-            Expect(box, "commit \"" + Escaped(commit) + "\"", Exactly(Insert(before, commit, limit_)));
+            Expect(box, "commit \"" + harness::Printable(commit) + "\"", Exactly(Insert(before, commit, limit_)));
         } else {
             // A composition replaces the selection as it starts; a cancelled one leaves the rest.
             State cut = before;
             cut.text = before.text.left(before.start) + before.text.mid(before.end);
             const QString same = before.text, removed = cut.text;
-            Expect(box, "composition \"" + Escaped(input->preeditString()) + "\"",
+            Expect(box, "composition \"" + harness::Printable(input->preeditString()) + "\"",
                    [same, removed](const QString& after) { return after == same || after == removed; });
         }
         break;
@@ -322,7 +307,7 @@ bool Boxes::eventFilter(QObject* watched, QEvent* event)
         State at = before;
         at.start = at.end = box->cursorPositionAt(drop->position().toPoint());
         const QString here = Insert(before, text, limit_), there = Insert(at, text, limit_);
-        Expect(box, "drop \"" + Escaped(text) + "\"", [here, there](const QString& after) { return after == here || after == there; });
+        Expect(box, "drop \"" + harness::Printable(text) + "\"", [here, there](const QString& after) { return after == here || after == there; });
         break;
     }
     case QEvent::MouseButtonRelease: {
@@ -364,7 +349,7 @@ void Boxes::Settle()
         const bool expected = input ? pending_(now) : now == model_[i];
         if (!expected && !failed_) {
             failed_ = true;
-            fail_(names_[i] + " holds \"" + Escaped(now) + "\" where \"" + Escaped(model_[i]) + "\" stood" +
+            fail_(names_[i] + " holds \"" + harness::Printable(now) + "\" where \"" + harness::Printable(model_[i]) + "\" stood" +
                   (input ? ", after " + pendingWhat_ + ", against the monkey's prediction" : ", with no input into it"));
         }
         model_[i] = now;

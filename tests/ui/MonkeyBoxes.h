@@ -22,8 +22,6 @@ class QLineEdit;
 
 namespace monkey {
 
-// A text for failure messages: printable ASCII as it is, every other UTF-16 unit as \uXXXX.
-std::string Escaped(const QString& text);
 // Code points, a well-formed pair counting once.
 int CodePoints(const QString& text);
 QString WithoutLoneSurrogates(const QString& text);

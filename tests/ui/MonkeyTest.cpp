@@ -55,7 +55,6 @@
 
 namespace {
 
-using monkey::Escaped;
 using monkey::ToUtf8;
 namespace rules = monkey::rules;
 
@@ -436,7 +435,7 @@ private:
         QWidget* window = h_.InputWindow();
         QWidget* focus = QApplication::focusWidget();
         const int way = Uniform(0, 7);
-        Log("replace the text with \"" + Escaped(text) + "\" (way " + std::to_string(way) + ")");
+        Log("replace the text with \"" + harness::Printable(text) + "\" (way " + std::to_string(way) + ")");
         hands_.Key(window, Qt::Key_A, Qt::ControlModifier);
         switch (way) {
         case 0:
@@ -474,12 +473,12 @@ private:
         }
         if (roll < 40) {
             const QString text = text_.AnyUtf16(Uniform(0, 9) == 0 ? 100 : 12);
-            Log("type \"" + Escaped(text) + "\"");
+            Log("type \"" + harness::Printable(text) + "\"");
             return hands_.Type(text);
         }
         if (roll < 45) {
             const QString text = text_.AnyUtf16(Uniform(0, 4) == 0 ? 120 : 20);
-            Log("commit \"" + Escaped(text) + "\"");
+            Log("commit \"" + harness::Printable(text) + "\"");
             return hands_.Commit(text);
         }
         if (roll < 48) {
@@ -488,13 +487,13 @@ private:
                 drafts.push_back(text_.AnyUtf16(6));
             const QString final = Uniform(0, 3) == 0 ? QString() : text_.AnyUtf16(8);
             const bool enter = Uniform(0, 3) == 0;
-            Log("compose, then " + (final.isEmpty() ? std::string("cancel") : "commit \"" + Escaped(final) + "\"") +
+            Log("compose, then " + (final.isEmpty() ? std::string("cancel") : "commit \"" + harness::Printable(final) + "\"") +
                 (enter ? ", Enter while composing" : ""));
             return hands_.Compose(drafts, final, enter);
         }
         if (roll < 53) {
             const QString text = Uniform(0, 1) ? QString::fromStdU32String(text_.OfLength(Uniform(81, 200))) : text_.AnyUtf16(40);
-            Log("paste \"" + Escaped(text) + "\"");
+            Log("paste \"" + harness::Printable(text) + "\"");
             return hands_.Paste(text, Uniform(0, 3) == 0);
         }
         if (roll < 56) {
@@ -605,7 +604,7 @@ private:
         QWidget* widget = targets[static_cast<std::size_t>(Uniform(0, static_cast<int>(targets.size()) - 1))];
         const QString text = Uniform(0, 3) == 0 ? QString::fromStdString(text_.Sentence(Uniform(1, 6))) : text_.AnyUtf16(30);
         const QPoint at = Inside(widget);
-        Log("drop \"" + Escaped(text) + "\" on " + NameOf(widget) + " at " + Point(at));
+        Log("drop \"" + harness::Printable(text) + "\" on " + NameOf(widget) + " at " + Point(at));
         hands_.Drop(widget, at, text);
     }
 
@@ -868,9 +867,9 @@ private:
             after[static_cast<std::size_t>(row - 1)] = {BoxText(row), QString::fromStdString(RowButton(row)->Caption())};
         std::string was;
         for (const Row& row : before)
-            was += "\n    before: \"" + Escaped(row.first) + "\" [" + Escaped(row.second) + "]";
+            was += "\n    before: \"" + harness::Printable(row.first) + "\" [" + harness::Printable(row.second) + "]";
         for (const Row& row : after)
-            was += "\n    after:  \"" + Escaped(row.first) + "\" [" + Escaped(row.second) + "]";
+            was += "\n    after:  \"" + harness::Printable(row.first) + "\" [" + harness::Printable(row.second) + "]";
         bool moved = false;
         for (std::size_t i = 0; i < 3; ++i)
             moved = moved || after[i].first != before[i].first;
@@ -946,7 +945,7 @@ private:
         boxes_->Settle();
         if (failed_ || !FollowShuffle())
             return false;
-        if (!Expect(playing || BoxText(5).isEmpty(), "outside a game the answer box holds \"" + Escaped(BoxText(5)) + "\""))
+        if (!Expect(playing || BoxText(5).isEmpty(), "outside a game the answer box holds \"" + harness::Printable(BoxText(5)) + "\""))
             return false;
         const auto sentences = Sentences();
         const auto hints = Hints();
@@ -1095,7 +1094,7 @@ private:
         ++model_.answered;
         model_.correct += match ? 1 : 0;
         Expect(match ? caption == "Correct" && color == vcl::clGreen : caption == "No" && color == vcl::clRed,
-               "answer \"" + Escaped(boxes_->Model(4)) + "\" for \"" + Escaped(boxes_->Model(number - 1)) + "\" got \"" + caption + "\"");
+               "answer \"" + harness::Printable(boxes_->Model(4)) + "\" for \"" + harness::Printable(boxes_->Model(number - 1)) + "\" got \"" + caption + "\"");
     }
 
     // The flash's timer: started by the flash's activation unless it is running already (a
