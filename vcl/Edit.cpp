@@ -107,9 +107,45 @@ protected:
     }
 };
 
+namespace {
+
+bool InsidePair(const QString& text, int at)
+{
+    return at > 0 && at < text.size() && text.at(at - 1).isHighSurrogate() && text.at(at).isLowSurrogate();
+}
+
+// The cursor and the selection's ends stand between characters, never between the two halves
+// of a pair: a click on a character the font lacks can put them there, and what is typed there
+// would split the pair, whose halves are then dropped. Each end moves on past the pair the way
+// it was going.
+void KeepOffHalfPairs(QLineEdit* box, int old, int now)
+{
+    const QString text = box->text();
+    const int step = now >= old ? 1 : -1;
+    if (!box->hasSelectedText()) {
+        if (InsidePair(text, now))
+            box->setCursorPosition(now + step);
+        return;
+    }
+    const int start = box->selectionStart();
+    const int end = start + box->selectionLength();
+    const int anchor = now == start ? end : start;
+    const int cursor = InsidePair(text, now) ? now + step : now;
+    const int fixedAnchor = InsidePair(text, anchor) ? (anchor < cursor ? anchor - 1 : anchor + 1) : anchor;
+    if (cursor != now || fixedAnchor != anchor)
+        box->setSelection(fixedAnchor, cursor - fixedAnchor);
+}
+
+} // namespace
+
 TEdit::TEdit(TComponent* owner) : TWinControl(owner, new EditWidget)
 {
     edit_ = static_cast<EditWidget*>(Widget());
+    QObject::connect(edit_, &QLineEdit::cursorPositionChanged, edit_,
+                     [box = edit_](int old, int now) { KeepOffHalfPairs(box, old, now); });
+    QObject::connect(edit_, &QLineEdit::selectionChanged, edit_, [box = edit_] {
+        KeepOffHalfPairs(box, box->cursorPosition(), box->cursorPosition());
+    });
     edit_->setMaxLength(32767);
     edit_->setValidator(new LengthLimit(this, edit_));
     edit_->setFrame(false);

@@ -60,6 +60,42 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"set_by_program", "", "😀😀😀😀😀😀😀😀😀😀😀", "😀😀😀😀😀😀😀😀😀😀"}),
     [](const ::testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
 
+// The cursor and a selection's ends never stand between the halves of a pair: a character
+// typed there would split it and the halves would be dropped, losing a character the player had
+// typed. Put there (a click on characters the font lacks can do it), they move on past the pair.
+TEST_F(LayerTest, CursorNeverStandsInsideAPair)
+{
+    auto* box = static_cast<QLineEdit*>(form->Edit1->Widget());
+    const QString pair = QString::fromUcs4(U"\U0010FFFF");
+    h.Click(form->Edit1)
+        .Do("a selection ending inside the pair", [&] {
+            form->Edit1->MaxLength = 4;
+            const QString text = "a" + pair + "b";
+            box->setText(text);
+            const auto wholeCharacters = [&](const char* what) {
+                const QString selected = box->selectedText();
+                EXPECT_TRUE(selected == "a" || selected == "a" + pair || selected == pair || selected == "b" ||
+                            selected == pair + "b" || selected.isEmpty())
+                    << what;
+                EXPECT_NE(box->cursorPosition(), 2) << what;
+            };
+            box->setSelection(0, 2);
+            wholeCharacters("from the start");
+            box->setSelection(4, -2);
+            wholeCharacters("from the end");
+            box->setSelection(2, 1);
+            wholeCharacters("from inside");
+            box->setCursorPosition(2);
+            wholeCharacters("the cursor alone");
+            box->setCursorPosition(3);
+        })
+        .Type("x")
+        .Do("typed after the pair", [&] { EXPECT_EQ(box->text(), "a" + pair + "xb"); })
+        .Type("y")
+        .Do("a full box unchanged", [&] { EXPECT_EQ(box->text(), "a" + pair + "xb"); });
+    h.Play();
+}
+
 // Every way a text can come into a box, with what UTF-8 cannot carry: unpaired surrogates.
 struct WideCase {
     const char* name;
