@@ -21,16 +21,14 @@ when their window comes up (its name, description and the texts of the labels it
 Needs /usr/bin/python3 with python3-pyatspi, at-spi2-core and dbus-daemon.
 """
 
-import argparse
 import os
-import shutil
 import signal
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import WAIT, Failure, Session, die_with_parent  # noqa: E402
+from play_game import WAIT, Failure, Session, die_with_parent, new_session  # noqa: E402
 
 SENTENCES = [
     "The cat sat on the mat",
@@ -287,25 +285,10 @@ def start_bus(s: Session):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--cmake", required=True)
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    args.screen = (640, 480)
-
-    shutil.rmtree(args.work, ignore_errors=True)
-    os.makedirs(os.path.join(args.work, "shots"))
-    s = Session(args)
+    s = new_session(__doc__, 240, screen=False)
+    os.makedirs(s.shots)
     r = Reader(s)
     bus = None
-
-    def on_signal(number, _frame):
-        raise Failure("stopped by signal %d" % number)
-    signal.signal(signal.SIGTERM, on_signal)
-    signal.signal(signal.SIGINT, on_signal)
-    signal.signal(signal.SIGALRM, on_signal)
-    signal.alarm(240)
 
     started = time.monotonic()
     try:

@@ -18,16 +18,14 @@ may have been written under the home or runtime directory, and no process may be
 program started (found by the home directory in its environment).
 """
 
-import argparse
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
 import time
 
-from play_game import WAIT, Failure, Session, die_with_parent, install
+from play_game import WAIT, Failure, die_with_parent, install, new_session
 
 
 def files_under(directory):
@@ -153,22 +151,8 @@ class Start:
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--cmake", required=True)
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    args.screen = (640, 480)
-
-    shutil.rmtree(args.work, ignore_errors=True)
-    os.makedirs(args.work)
-    s = Session(args)
-
-    def on_signal(number, _frame):
-        raise Failure("stopped by signal %d" % number)
-    signal.signal(signal.SIGTERM, on_signal)
-    signal.signal(signal.SIGALRM, on_signal)
-    signal.alarm(200)
+    s = new_session(__doc__, 200, screen=False)
+    args = s.args
 
     starts = []
     try:
