@@ -5,8 +5,11 @@
 #include <string>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QDir>
 
 namespace vcl {
 
@@ -37,6 +40,24 @@ void NoPrivateSessionBus()
         return;
     // An address of no known kind: connecting fails at once and nothing is launched.
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
+NoRuntimeDirLeft::NoRuntimeDirLeft()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime)
+        return;
+    const passwd* user = getpwuid(geteuid());
+    const std::string dir = QDir::tempPath().toStdString() + "/runtime-" + (user ? user->pw_name : "");
+    struct stat there {};
+    if (lstat(dir.c_str(), &there) != 0 && errno == ENOENT)
+        made_ = dir;
+}
+
+NoRuntimeDirLeft::~NoRuntimeDirLeft()
+{
+    if (!made_.empty())
+        rmdir(made_.c_str()); // fails, as it should, on a directory that something has filled
 }
 
 } // namespace vcl

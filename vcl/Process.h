@@ -1,6 +1,8 @@
 #pragma once
 // What the process needs from its surroundings before the platform starts.
 
+#include <string>
+
 namespace vcl {
 
 // Gives /dev/null to any of standard input, output and error that is closed. A closed one
@@ -13,5 +15,21 @@ void OpenClosedStandardStreams();
 // that writes under $HOME/.dbus and outlives the program; with no session bus there is no
 // screen reader to talk to either. A session bus that exists is used as always.
 void NoPrivateSessionBus();
+
+// While it lives, keeps the platform's start from leaving a runtime directory behind. When
+// XDG_RUNTIME_DIR is unset, Qt makes a directory "runtime-USER" under TMPDIR (it only looks there
+// for a sandbox's marker file) and warns that it did; the program keeps no files, so the
+// directory, when this start made it and it is still empty, is removed again at the end of the
+// platform's start. The warning is not passed on either (see DisplayWatch).
+class NoRuntimeDirLeft {
+public:
+    NoRuntimeDirLeft();
+    ~NoRuntimeDirLeft();
+    NoRuntimeDirLeft(const NoRuntimeDirLeft&) = delete;
+    NoRuntimeDirLeft& operator=(const NoRuntimeDirLeft&) = delete;
+
+private:
+    std::string made_; // the directory Qt would make, when it does not exist yet
+};
 
 } // namespace vcl
