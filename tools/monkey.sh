@@ -29,7 +29,7 @@ program=build/$preset/tests/ui/ui_tests
 if [ "$preset" = asan ]; then
     export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-    export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+    export LSAN_OPTIONS="suppressions='$PWD/tests/lsan.supp':print_suppressions=0"
 fi
 
 # The seeds one by one, dealt round the jobs.

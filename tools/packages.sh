@@ -19,7 +19,7 @@ MNEMOX_TEST_PACKAGES=(
     googletest libgtest-dev libgmock-dev
     clang libclang-rt-14-dev
     xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick python3 weston
-    desktop-file-utils appstream lintian
+    desktop-file-utils appstream lintian fontconfig
     dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi
     openbox xinput
 )

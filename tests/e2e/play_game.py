@@ -228,7 +228,7 @@ class Session:
         if "ASAN_OPTIONS" in env:
             # The sanitizer build: its reports on false alarms inside system libraries are suppressed.
             supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "asan.supp")
-            env["ASAN_OPTIONS"] += ":suppressions=" + supp
+            env["ASAN_OPTIONS"] += ":suppressions='%s'" % supp
         self.env = env
         self.run("xauth", "-f", auth, "add", display, "MIT-MAGIC-COOKIE-1", cookie)
         # A French keyboard, as a French player has: é and è are keys of their own there. On a

@@ -4,25 +4,34 @@
     start_clean.py --cmake CMAKE --build BUILD_DIR --work WORK_DIR
 
 Each start is on one Xvfb server (no window manager), with a fresh, empty home directory and a
-fresh, empty runtime directory of its own:
+fresh, empty runtime directory of its own (under /tmp, so that the sockets in it stay within the
+length a socket's path may have, and with a blank and accented letters in its name, as a user's
+folders may have):
 - with standard error closed, and with standard input, output and error all closed: the program
   must still map its main window (a closed standard stream would otherwise be taken by the X
   connection, and the first warning written into it);
 - with no session bus at all: the program must not start one (dbus-launch would write under
   $HOME/.dbus and leave a bus daemon running);
 - with a session bus, named in DBUS_SESSION_BUS_ADDRESS, and with one at $XDG_RUNTIME_DIR/bus:
-  the program must connect to it (the accessibility bridge talks to screen readers through it).
+  the program must connect to it (the accessibility bridge talks to screen readers through it);
+- with no runtime directory (XDG_RUNTIME_DIR unset): the program must say nothing about it and
+  leave nothing under TMPDIR.
 
 Each time the main window must be mapped, Alt+F4 must end the program with exit code 0, nothing
 may have been written under the home or runtime directory, and no process may be left that the
-program started (found by the home directory in its environment).
+program started (found by the home directory in its environment). A font cache that fontconfig
+writes in the home directory because the system's cache is stale (fonts installed without
+fc-cache having run since) is not the program's doing: fc-list is run in the same home first, and
+what it writes there is not counted.
 """
 
 import os
 import re
 import signal
 import subprocess
+import shutil
 import sys
+import tempfile
 import time
 
 from play_game import WAIT, Failure, die_with_parent, install, new_session
@@ -31,6 +40,15 @@ from play_game import WAIT, Failure, die_with_parent, install, new_session
 def files_under(directory):
     return sorted(os.path.relpath(os.path.join(root, name), directory)
                   for root, dirs, files in os.walk(directory) for name in dirs + files)
+
+
+# What a D-Bus address may hold as it is; every other byte is written %xx.
+BUS_ADDRESS_PLAIN = frozenset(b"-_/.\\*0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")
+
+
+def bus_address(path):
+    """The address of the unix socket at path, escaped as D-Bus addresses are."""
+    return "unix:path=" + "".join(chr(b) if b in BUS_ADDRESS_PLAIN else "%%%02x" % b for b in os.fsencode(path))
 
 
 def processes_with(variable):
@@ -50,27 +68,30 @@ def processes_with(variable):
 class Start:
     """One start of the program with its own home and runtime directories."""
 
-    def __init__(self, session, binary, name, streams=""):
+    def __init__(self, session, binary, name, streams="", runtime_dir=True):
         self.session = session
         self.binary = binary
         self.name = name
         self.streams = streams  # shell redirections, e.g. "2>&-"
         self.dir = os.path.join(session.work, name)
         self.home = os.path.join(self.dir, "home")
-        self.runtime = os.path.join(self.dir, "runtime")
-        for d in (self.home, self.runtime):
+        self.tmp = os.path.join(self.dir, "tmp")
+        for d in (self.home, self.tmp):
             os.makedirs(d, mode=0o700)
-        self.env = dict(session.env, HOME=self.home, XDG_RUNTIME_DIR=self.runtime)
+        self.runtime = tempfile.mkdtemp(prefix="mnemox runtime é ")
+        self.env = dict(session.env, HOME=self.home, XDG_RUNTIME_DIR=self.runtime, TMPDIR=self.tmp)
+        if not runtime_dir:
+            del self.env["XDG_RUNTIME_DIR"]
         self.bus = None
         self.bus_files = set()  # what the private bus itself keeps in the runtime directory
         self.program = None
 
     def start_bus(self, in_runtime_dir):
         """A private session bus, at $XDG_RUNTIME_DIR/bus or named in DBUS_SESSION_BUS_ADDRESS."""
-        bus_dir = os.path.join(self.dir, "bus")
+        bus_dir = os.path.join(self.runtime, "bus dir")
         os.makedirs(bus_dir)
         path = os.path.join(self.runtime if in_runtime_dir else bus_dir, "bus")
-        address = "unix:path=" + path
+        address = bus_address(path)
         config = os.path.join(bus_dir, "session.conf")
         with open(config, "w") as f:
             f.write('<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"'
@@ -85,8 +106,7 @@ class Start:
         if not in_runtime_dir:
             self.env["DBUS_SESSION_BUS_ADDRESS"] = address
         self.bus_address = address
-        if in_runtime_dir:
-            self.bus_files = {os.path.relpath(path, self.runtime)}
+        self.bus_files = {f for f in files_under(self.runtime)}
 
     def bus_peers(self):
         """The process ids of the private bus's clients."""
@@ -104,6 +124,11 @@ class Start:
     def run(self, expect_on_bus=False):
         s = self.session
         s.step = self.name
+        subprocess.run(["fc-list"], env=self.env, stdout=subprocess.DEVNULL, check=True, timeout=60)
+        font_cache = files_under(self.home)
+        if font_cache:
+            print("%s: the system's font cache is stale (fontconfig wrote %s; run fc-cache as root): "
+                  "not counted" % (self.name, ", ".join(font_cache)))
         log = open(os.path.join(self.dir, "mnemox.log"), "wb")
         # The shell closes the streams, then becomes the program.
         self.program = subprocess.Popen(["/bin/sh", "-c", 'exec "$0" ' + self.streams, self.binary],
@@ -128,9 +153,16 @@ class Start:
                 pass
         if self.program.returncode != 0:
             raise Failure("the program ended with exit code %d" % self.program.returncode)
-        written = files_under(self.home) + [f for f in files_under(self.runtime) if f not in self.bus_files]
+        written = ([f for f in files_under(self.home) if f not in font_cache]
+                   + [f for f in files_under(self.runtime) if f not in self.bus_files]
+                   + ["$TMPDIR/" + f for f in files_under(self.tmp)])
         if written:
             raise Failure("the program wrote %s" % ", ".join(written))
+        if "XDG_RUNTIME_DIR" not in self.env:
+            with open(os.path.join(self.dir, "mnemox.log"), errors="replace") as f:
+                said = f.read()
+            if said:
+                raise Failure("without XDG_RUNTIME_DIR the program said: %s" % said)
         # A bus daemon it had launched would outlive it; give one a moment to show up.
         time.sleep(0.5)
         left = [p for p in processes_with(("HOME=" + self.home).encode()) if p[0] != (self.bus.pid if self.bus else 0)]
@@ -148,6 +180,7 @@ class Start:
                 os.kill(pid, signal.SIGKILL)
             except OSError:
                 pass
+        shutil.rmtree(self.runtime, ignore_errors=True)
 
 
 def main():
@@ -171,6 +204,8 @@ def main():
             starts.append(Start(s, binary, name))
             starts[-1].start_bus(in_runtime_dir)
             starts[-1].run(expect_on_bus=True)
+        starts.append(Start(s, binary, "no_runtime_dir", runtime_dir=False))
+        starts[-1].run()
     except (Failure, subprocess.SubprocessError, OSError) as e:
         print("FAILED while %s: %s" % (s.step, e))
         for start in starts:

@@ -113,7 +113,7 @@ class Session:
             # The sanitizer build: whole stacks for its leak report, which LSAN_OPTIONS's
             # suppressions match against frames of Qt's Wayland client.
             supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "asan.supp")
-            env["ASAN_OPTIONS"] += ":suppressions=" + supp + ":fast_unwind_on_malloc=0"
+            env["ASAN_OPTIONS"] += ":suppressions='%s':fast_unwind_on_malloc=0" % supp
         with open(self.log("mnemox.log"), "wb") as out:
             self.program = subprocess.Popen([binary], cwd=self.work, env=env, stdout=out, stderr=subprocess.STDOUT,
                                             preexec_fn=die_with_parent)
