@@ -31,7 +31,10 @@ MNEMOX_BENCH_PACKAGES=(
     libx11-dev libxdamage-dev valgrind
 )
 
-# Installs whatever of the given packages is missing, through sudo when not root.
+# Installs whatever of the given packages is missing, through sudo when not root, showing one
+# line per step; apt's own output goes to build/apt-get.log, which a failure names. When another
+# program holds apt's locks (unattended-upgrades, a desktop's software centre), it waits for them,
+# saying so, for up to ten minutes.
 mnemox_ensure_packages() {
     local missing=()
     local p
@@ -43,6 +46,9 @@ mnemox_ensure_packages() {
     if [ ${#missing[@]} -eq 0 ]; then
         return 0
     fi
+    # The two commands, as they run and as a user without sudo is told to run them: only what is
+    # missing, without the packages merely recommended, none already installed upgraded.
+    local install=(apt-get install -y --no-install-recommends --no-upgrade "${missing[@]}")
     local sudo=()
     if [ "$(id -u)" -ne 0 ]; then
         # sudo may ask for a password, but only of someone at a terminal.
@@ -53,12 +59,51 @@ mnemox_ensure_packages() {
             refused="sudo did not allow it"
         fi
         if [ -n "$refused" ]; then
-            echo "Missing Debian packages cannot be installed without root ($refused); as root, run: apt-get install ${missing[*]}" >&2
+            echo "Missing Debian packages cannot be installed without root ($refused); as root, run: apt-get update && ${install[*]}" >&2
             return 1
         fi
         sudo=(sudo)
     fi
+    mkdir -p build
+    local log=$PWD/build/apt-get.log
+    : >"$log"
     echo "Installing missing Debian packages: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    mnemox_apt_step "Updating the package lists" "$log" "${sudo[@]}" apt-get update &&
+        mnemox_apt_step "Installing ${#missing[@]} packages and what they need" "$log" "${sudo[@]}" "${install[@]}"
+}
+
+# Runs one apt-get command (with sudo when it is the first word) in the non-interactive frontend,
+# its output appended to the log; while apt's locks are held by another program it waits and tries
+# again. sudo resets the environment, so the frontend is set on its command line.
+mnemox_apt_step() { # what log command...
+    local what=$1 log=$2
+    shift 2
+    local command=("$@")
+    if [ "${command[0]}" = sudo ]; then
+        command=(sudo DEBIAN_FRONTEND=noninteractive "${command[@]:1}")
+    else
+        command=(env DEBIAN_FRONTEND=noninteractive "${command[@]}")
+    fi
+    echo "  ${what}..."
+    local waited=0 said= out
+    while :; do
+        out=$("${command[@]}" </dev/null 2>&1)
+        local status=$?
+        printf '$ %s\n%s\n' "${command[*]}" "$out" >>"$log"
+        [ "$status" -eq 0 ] && return 0
+        local held
+        held=$(grep -m1 -o 'Could not get lock .*' <<<"$out")
+        if [ -z "$held" ] || [ "$waited" -ge 600 ]; then
+            echo "${command[*]} failed (exit code $status); its output is in $log:" >&2
+            tail -n 5 <<<"$out" >&2
+            return 1
+        fi
+        if [ -z "$said" ]; then
+            held=$(sed -E 's/^Could not get lock ([^ ]*)\. It is held by (.*)$/\1 is held by \2/' <<<"$held")
+            echo "  waiting for another program that installs packages to finish: $held..."
+            said=1
+        fi
+        sleep 2
+        waited=$((waited + 2))
+    done
 }

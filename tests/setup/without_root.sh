@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The set-up commands as a user who is not root, on a machine that lacks packages: with sudo
-# missing or refusing they stop with one plain line naming the command for root; with sudo
-# allowed they install through it; with no graphical session play.sh stops before anything else,
-# and with one it builds the program alone.
+# missing or refusing they stop with one plain line naming the command for root, which is the
+# very command they run themselves; with sudo allowed they install through it, apt-get in the
+# non-interactive frontend although sudo resets the environment, its output in a log; with no
+# graphical session play.sh stops before anything else, and with one it builds the program alone.
 #
 #   without_root.sh SOURCE_DIR WORK_DIR
 #
@@ -25,7 +26,7 @@ fail() {
 make_path() { # name sudo-body
     local name=$1 dir=$work/$1/bin
     mkdir -p "$dir"
-    for tool in bash env dirname cat; do
+    for tool in bash env dirname cat mkdir tail sed sleep; do
         ln -s "$(command -v "$tool")" "$dir/$tool"
     done
     stub() { # name body
@@ -35,7 +36,7 @@ make_path() { # name sudo-body
     stub id 'case "$1" in -u) echo 1000 ;; *) echo "uid=1000(player) gid=1000(player)" ;; esac'
     stub dpkg-query 'exit 1'
     stub grep 'exit 1'
-    stub apt-get 'exit 0'
+    stub apt-get 'echo "DEBIAN_FRONTEND=$DEBIAN_FRONTEND apt-get $*" >>"'"$work/$name"'/apt"; exit 0'
     [ -n "$2" ] && stub sudo "$2"
     echo "$dir"
 }
@@ -57,7 +58,7 @@ while IFS='|' read -r name sudo script packages; do
     code=$?
     reason="sudo did not allow it"
     [ "$sudo" = none ] && reason="sudo is not installed"
-    expected="Missing Debian packages cannot be installed without root ($reason); as root, run: apt-get install ${!packages}"
+    expected="Missing Debian packages cannot be installed without root ($reason); as root, run: apt-get update && apt-get install -y --no-install-recommends --no-upgrade ${!packages}"
     [ "$code" -eq 1 ] || fail "$name: exit code $code, expected 1"
     [ "$out" = "$expected" ] || fail "$name: printed
 ---
@@ -78,17 +79,57 @@ test-no-sudo|none|test.sh|tests
 test-password|password|test.sh|tests
 CASES
 
-# sudo allowed without a password: apt-get runs through it, for the missing packages only.
-dir=$(make_path allowed 'case "$1" in -n) exit 0 ;; esac; exec "$@"')
-out=$(PATH=$dir bash -c '. "$1/tools/packages.sh" && mnemox_ensure_packages alpha beta' _ "$source_dir" </dev/null 2>&1)
+# sudo allowed without a password: apt-get runs through it, for the missing packages only, in
+# the non-interactive frontend. The stub resets the environment as Debian's sudo does (env_reset),
+# keeping only what its command line sets.
+dir=$(make_path allowed 'case "$1" in -n) exit 0 ;; esac; exec env -i PATH="$PATH" "$@"')
+mkdir -p "$work/allowed/tree"
+out=$(cd "$work/allowed/tree" && DEBIAN_FRONTEND=readline PATH=$dir bash -c '. "$1/tools/packages.sh" && mnemox_ensure_packages alpha beta' _ "$source_dir" </dev/null 2>&1)
 code=$?
-calls=$(cat "$work/allowed/calls")
 [ "$code" -eq 0 ] || fail "allowed: exit code $code, output: $out"
-case "$calls" in
-    *"sudo apt-get install -y -qq --no-install-recommends alpha beta"*"apt-get install -y -qq --no-install-recommends alpha beta"*) ;;
-    *) fail "allowed: apt-get install was not run through sudo; calls:
-$calls" ;;
-esac
+ran=$(cat "$work/allowed/apt")
+expected_apt="DEBIAN_FRONTEND=noninteractive apt-get update
+DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends --no-upgrade alpha beta"
+[ "$ran" = "$expected_apt" ] || fail "allowed: apt-get ran as
+---
+$ran
+---
+expected
+---
+$expected_apt
+---"
+grep -q "^sudo " "$work/allowed/calls" || fail "allowed: nothing went through sudo"
+expected_out="Installing missing Debian packages: alpha beta
+  Updating the package lists...
+  Installing 2 packages and what they need..."
+[ "$out" = "$expected_out" ] || fail "allowed: printed
+$out"
+grep -q '^\$ sudo DEBIAN_FRONTEND=noninteractive apt-get update$' "$work/allowed/tree/build/apt-get.log" ||
+    fail "allowed: build/apt-get.log does not hold the steps: $(cat "$work/allowed/tree/build/apt-get.log")"
+
+# What a user without sudo is told to run as root is what the scripts run: the line from the case
+# above, run by a root shell, calls apt-get the same way (but for the frontend, which a root at a
+# terminal may keep).
+advice=$(cd "$work" && PATH=$(make_path advice none) DISPLAY=:99 "$source_dir/tools/play.sh" </dev/null 2>&1)
+advice=${advice#*as root, run: }
+dir=$(make_path root-shell none)
+PATH=$dir bash -c "$advice" </dev/null >/dev/null 2>&1 || fail "the advice '$advice' failed in a shell"
+dir=$(make_path as-root none)
+sed -i 's/echo 1000/echo 0/' "$dir/id"
+mkdir -p "$work/as-root/tree"
+(cd "$work/as-root/tree" && PATH=$dir bash -c '. "$1/tools/packages.sh" && mnemox_ensure_packages "${MNEMOX_BUILD_PACKAGES[@]}"' _ "$source_dir" </dev/null >/dev/null 2>&1) ||
+    fail "as root: mnemox_ensure_packages failed"
+advised=$(sed 's/^DEBIAN_FRONTEND=[a-z]* //' "$work/root-shell/apt")
+ran=$(sed 's/^DEBIAN_FRONTEND=[a-z]* //' "$work/as-root/apt")
+[ -n "$ran" ] && [ "$advised" = "$ran" ] || fail "the advice runs
+---
+$advised
+---
+but the scripts run, as root,
+---
+$ran
+---"
+grep -q "^DEBIAN_FRONTEND=noninteractive apt-get install" "$work/as-root/apt" || fail "as root: apt-get install ran as $(cat "$work/as-root/apt")"
 
 # No graphical session: one line and exit code 1, before any package is looked at.
 dir=$(make_path nodisplay none)
