@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,7 +25,10 @@ struct HeldMessage {
     QString text;
 };
 
+// The platform's threads (its X event reader, its D-Bus connection) may write messages too.
+std::mutex lock;
 QtMessageHandler previous = nullptr;
+bool holding = false;
 std::vector<HeldMessage> held;
 
 // The display named by an environment variable, as "NAME=value", or nothing when it is unset.
@@ -62,6 +66,13 @@ std::string Unreachable(const QString& fatal)
 
 void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
+    std::unique_lock guard(lock);
+    if (!holding) {
+        // A message that came in while the watch ended goes its usual way.
+        guard.unlock();
+        qt_message_output(type, context, text);
+        return;
+    }
     if (type == QtFatalMsg) {
         const std::string line = Unreachable(text) + "\n";
         if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
@@ -77,14 +88,21 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
 
 DisplayWatch::DisplayWatch()
 {
+    const std::lock_guard guard(lock);
+    holding = true;
     previous = qInstallMessageHandler(Hold);
 }
 
 DisplayWatch::~DisplayWatch()
 {
-    qInstallMessageHandler(previous);
-    std::vector<HeldMessage> messages = std::move(held);
-    held.clear();
+    std::vector<HeldMessage> messages;
+    {
+        const std::lock_guard guard(lock);
+        qInstallMessageHandler(previous);
+        holding = false;
+        messages = std::move(held);
+        held.clear();
+    }
     // Qt's note that XDG_RUNTIME_DIR is unset tells the player of nothing to mend: the program
     // needs no runtime directory (NoRuntimeDirLeft removes the one Qt makes).
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
