@@ -4,7 +4,8 @@
     start_wayland.py --cmake CMAKE --build BUILD_DIR --work WORK_DIR [--backend headless|x11]
 
 The session is weston with its pixman renderer, one 640 x 480 output and the desktop shell (no
-panel), on a socket in a private runtime directory (mode 0700) under WORK_DIR, with no X server for
+panel), on a socket in a private runtime directory (mode 0700) of its own under /tmp (so that the
+socket's path stays within the length a socket's path may have, wherever WORK_DIR is), with no X server for
 the program. The program is installed with `cmake --install` into a scratch prefix and started from
 there with QT_QPA_PLATFORM=wayland and WAYLAND_DEBUG=1, so that its side of the connection is
 traced. It passes when
@@ -30,9 +31,11 @@ The session and the program are ended whatever happens.
 import argparse
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing written next to the sources
@@ -47,7 +50,7 @@ class Session:
     def __init__(self, args):
         self.args = args
         self.work = os.path.abspath(args.work)
-        self.runtime = os.path.join(self.work, "runtime")
+        self.runtime = None
         self.shots = os.path.join(self.work, "shots")
         self.weston = None
         self.program = None
@@ -71,8 +74,7 @@ class Session:
         return env
 
     def start_weston(self):
-        os.makedirs(self.runtime, mode=0o700)
-        os.chmod(self.runtime, 0o700)
+        self.runtime = tempfile.mkdtemp(prefix="mnemox-wayland-")  # made with mode 0700
         env = self.base_env()
         if self.args.backend == "x11":
             self.x = play_game.Session(argparse.Namespace(work=os.path.join(self.work, "x11"), screen=(640, 480)))
@@ -131,6 +133,8 @@ class Session:
                 except subprocess.TimeoutExpired:
                     proc.kill()
                     proc.wait()
+        if self.runtime:
+            shutil.rmtree(self.runtime, ignore_errors=True)
 
     def screenshot(self):
         """weston's screenshot of the output, or None when it has written none."""

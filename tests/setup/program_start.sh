@@ -7,7 +7,10 @@
 #   program_start.sh PROGRAM VERSION WORK_DIR
 set -uo pipefail
 program=$1 version=$2 work=$3
-rm -rf "$work" && mkdir -p "$work/runtime" && chmod 700 "$work/runtime" || exit 1
+rm -rf "$work" && mkdir -p "$work" || exit 1
+# The runtime directory under /tmp, where a socket's path stays short enough wherever WORK_DIR is.
+runtime=$(mktemp -d) || exit 1
+trap 'rm -rf "$runtime"' EXIT
 
 failures=0
 fail() {
@@ -20,7 +23,7 @@ n=90
 while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
 dead_x=":$n"
 python3 -c 'import socket, sys; s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.close()' \
-    "$work/runtime/wayland-dead" || exit 1
+    "$runtime/wayland-dead" || exit 1
 
 # Runs the program in a clean environment plus the given variables; sets out, err and code.
 start() { # args... [:: VAR=value...]
@@ -28,7 +31,7 @@ start() { # args... [:: VAR=value...]
     while [ $# -gt 0 ] && [ "$1" != :: ]; do args+=("$1"); shift; done
     [ "${1:-}" = :: ] && shift
     vars=("$@")
-    env -i PATH=/usr/bin:/bin HOME="$work" XDG_RUNTIME_DIR="$work/runtime" "${vars[@]}" \
+    env -i PATH=/usr/bin:/bin HOME="$work" XDG_RUNTIME_DIR="$runtime" "${vars[@]}" \
         timeout 60 "$program" "${args[@]}" >"$work/out" 2>"$work/err" </dev/null
     code=$?
     out=$(cat "$work/out") err=$(cat "$work/err")
@@ -91,7 +94,7 @@ WAYLAND_DISPLAY=wayland-dead DISPLAY=$dead_x|mnemox: cannot reach the display it
 QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-dead DISPLAY=$dead_x|mnemox: cannot reach the display it was given (WAYLAND_DISPLAY=wayland-dead)
 QT_QPA_PLATFORM=xcb DISPLAY=$dead_x|mnemox: cannot reach the display it was given (DISPLAY=$dead_x)
 CASES
-[ -z "$(ls -A "$work/runtime" | grep -v '^wayland-dead$')" ] || fail "files left in the runtime directory: $(ls -A "$work/runtime")"
+[ -z "$(ls -A "$runtime" | grep -v '^wayland-dead$')" ] || fail "files left in the runtime directory: $(ls -A "$runtime")"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"
