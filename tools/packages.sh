@@ -86,7 +86,7 @@ mnemox_apt_step() { # what log command...
         command=(env DEBIAN_FRONTEND=noninteractive "${command[@]}")
     fi
     echo "  ${what}..."
-    local waited=0 said= out
+    local waited=0 said='' out
     while :; do
         out=$("${command[@]}" </dev/null 2>&1)
         local status=$?
