@@ -95,7 +95,7 @@ mnemox_apt_step() { # what log command...
         local held
         held=$(grep -m1 -o 'Could not get lock .*' <<<"$out")
         if [ -z "$held" ] || [ "$waited" -ge 600 ]; then
-            echo "${command[*]} failed (exit code $status); its output is in $log:" >&2
+            echo "$* failed (exit code $status); its output is in $log:" >&2
             tail -n 5 <<<"$out" >&2
             return 1
         fi

@@ -107,6 +107,20 @@ $out"
 grep -q '^\$ sudo DEBIAN_FRONTEND=noninteractive apt-get update$' "$work/allowed/tree/build/apt-get.log" ||
     fail "allowed: build/apt-get.log does not hold the steps: $(cat "$work/allowed/tree/build/apt-get.log")"
 
+# apt-get failing: the output names the log, which holds apt's own words, and the install stops.
+dir=$(make_path failing none)
+sed -i 's/echo 1000/echo 0/' "$dir/id"
+printf '#!/bin/sh\necho "E: Unable to locate package alpha"\nexit 100\n' >"$dir/apt-get"
+mkdir -p "$work/failing/tree"
+out=$(cd "$work/failing/tree" && PATH=$dir bash -c '. "$1/tools/packages.sh" && mnemox_ensure_packages alpha' _ "$source_dir" </dev/null 2>&1)
+code=$?
+log=$work/failing/tree/build/apt-get.log
+[ "$code" -eq 1 ] || fail "failing: exit code $code, expected 1"
+grep -qF "apt-get update failed (exit code 100); its output is in $log:" <<<"$out" ||
+    fail "failing: printed
+$out"
+grep -q "^E: Unable to locate package alpha$" "$log" || fail "failing: the log does not hold apt's words"
+
 # What a user without sudo is told to run as root is what the scripts run: the line from the case
 # above, run by a root shell, calls apt-get the same way (but for the frontend, which a root at a
 # terminal may keep).
