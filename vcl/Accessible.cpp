@@ -11,11 +11,18 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QFontMetrics>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPointer>
 
 #include <algorithm>
 #include <functional>
@@ -35,6 +42,14 @@ QString Spoken(const std::string& caption)
         spoken += text.at(i);
     }
     return spoken;
+}
+
+const char* const announcementProperty = "mnemoxAnnouncement";
+
+TAnnouncement AnnouncementOf(const QWidget* window)
+{
+    const QVariant value = window->property(announcementProperty);
+    return value.isValid() ? static_cast<TAnnouncement>(value.toInt()) : TAnnouncement::Window;
 }
 
 // A label without a caption is only a patch of colour: readers pass over it.
@@ -331,8 +346,27 @@ public:
 
     QAccessible::Role role() const override
     {
+        switch (AnnouncementOf(widget())) {
+        case TAnnouncement::Alert:
+            return QAccessible::AlertMessage;
+        case TAnnouncement::Notice:
+            return QAccessible::Notification;
+        case TAnnouncement::Window:
+            break;
+        }
         return form_->BorderStyle == bsDialog ? QAccessible::Dialog : QAccessible::Window;
     }
+
+    // A notice is never where the reader is: the player stays in the window he was in, whose
+    // keys the notice only holds back while it is up.
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = ControlAccessible::state();
+        if (AnnouncementOf(widget()) == TAnnouncement::Notice)
+            s.active = false;
+        return s;
+    }
+
     QStringList actionNames() const override { return {}; }
     void doAction(const QString&) override {}
 
@@ -394,15 +428,136 @@ QAccessibleInterface* Describe(const QString&, QObject* object)
     return nullptr; // the memo keeps the platform's own description
 }
 
+// The connection on which the platform's bridge serves the accessibility bus.
+QDBusConnection Bridge() { return QDBusConnection(QStringLiteral("a11y")); }
+
+QString PathOf(QAccessibleInterface* accessible)
+{
+    return QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(accessible));
+}
+
+// Sends an object event on the bus as the bridge sends its own, from the same connection.
+void SendObjectEvent(QDBusConnection& bridge, const QString& path, const QString& member, const QString& kind,
+                     int detail, const QVariant& data)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), member);
+    QDBusArgument application;
+    application.beginStructure();
+    application << bridge.baseService() << QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"));
+    application.endStructure();
+    signal << kind << detail << 0 << QVariant::fromValue(QDBusVariant(data)) << QVariant::fromValue(application);
+    bridge.send(signal);
+}
+
+// The bridge tells a reader that a name or description changed with the object itself where the
+// new text belongs, which a reader cannot speak. The event goes out here instead, as the bridge
+// would send it, with the new text.
+bool TellTextChanged(QAccessibleEvent* event)
+{
+    const bool name = event->type() == QAccessible::NameChanged;
+    if (!name && event->type() != QAccessible::DescriptionChanged)
+        return false;
+    QAccessibleInterface* accessible = event->accessibleInterface();
+    QDBusConnection bridge = Bridge();
+    if (!accessible || !accessible->isValid() || accessible->role() == QAccessible::Application ||
+        !bridge.isConnected())
+        return false;
+    SendObjectEvent(bridge, PathOf(accessible), QStringLiteral("PropertyChange"),
+                    name ? QStringLiteral("accessible-name") : QStringLiteral("accessible-description"), 0,
+                    accessible->text(name ? QAccessible::Name : QAccessible::Description));
+    return true;
+}
+
+bool IsNotice(const QWidget* window) { return window && AnnouncementOf(window) == TAnnouncement::Notice; }
+
+// A notice takes the keyboard while it is up, so the platform makes it the active window and
+// the window it holds back inactive, and back again once it has gone. A reader would announce
+// each of these as a move of the player's: the notice as a window he went to, and the window he
+// never left, anew, after it. The bridge tells a reader only what the window system did, so these
+// activations reach the windows as the program's own events, which it does not tell.
+class NoticeActivation : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && IsNotice(window)) {
+            // The filters put on the application last see its events first: this one comes
+            // before the bridge's, whenever the bridge was started.
+            qApp->removeEventFilter(this);
+            qApp->installEventFilter(this);
+            return false;
+        }
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::WindowActivate && type != QEvent::WindowDeactivate) || !event->spontaneous() ||
+            !window->isWindow())
+            return false;
+        bool untold = false;
+        if (IsNotice(window)) {
+            untold = true;
+            if (type == QEvent::WindowDeactivate && QApplication::activeWindow() != held_)
+                held_ = nullptr; // the player went elsewhere: that window tells its own activation
+        } else if (type == QEvent::WindowDeactivate && IsNotice(QApplication::activeWindow())) {
+            held_ = window;
+            untold = true;
+        } else if (type == QEvent::WindowActivate && window == held_) {
+            held_ = nullptr;
+            untold = true;
+        }
+        if (!untold)
+            return false;
+        QEvent own(type);
+        QCoreApplication::sendEvent(window, &own);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> held_;
+};
+
+NoticeActivation* Activations()
+{
+    static NoticeActivation* const activations = new NoticeActivation(qApp);
+    return activations;
+}
+
+QAccessible::UpdateHandler platformUpdate = nullptr;
+
+void Update(QAccessibleEvent* event)
+{
+    if (TellTextChanged(event))
+        return;
+    if (platformUpdate) {
+        platformUpdate(event);
+        return;
+    }
+    // The platform's own way: through the bridge, as if no handler were there.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&Update);
+}
+
 } // namespace
 
 void InstallAccessibility()
 {
     static const bool installed = [] {
         QAccessible::installFactory(&Describe);
+        platformUpdate = QAccessible::installUpdateHandler(&Update);
         return true;
     }();
     (void)installed;
+}
+
+void SetAnnouncement(TForm& form, TAnnouncement announcement)
+{
+    QWidget* window = form.Widget();
+    window->setProperty(announcementProperty, static_cast<int>(announcement));
+    if (announcement == TAnnouncement::Notice)
+        window->installEventFilter(Activations());
 }
 
 } // namespace vcl
