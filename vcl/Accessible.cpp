@@ -17,12 +17,14 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -335,6 +337,8 @@ protected:
     QString CaptionName() const override { return {}; }
 };
 
+bool HeldByNotice(const QWidget* window);
+
 // A form is a window, or a dialog with a dialog's frame; its children are what it shows,
 // without the patches of colour.
 class FormAccessible : public ControlAccessible {
@@ -364,6 +368,8 @@ public:
         QAccessible::State s = ControlAccessible::state();
         if (AnnouncementOf(widget()) == TAnnouncement::Notice)
             s.active = false;
+        else if (HeldByNotice(widget()))
+            s.active = true;
         return s;
     }
 
@@ -471,43 +477,56 @@ bool TellTextChanged(QAccessibleEvent* event)
 bool IsNotice(const QWidget* window) { return window && AnnouncementOf(window) == TAnnouncement::Notice; }
 
 // A notice takes the keyboard while it is up, so the platform makes it the active window and
-// the window it holds back inactive, and back again once it has gone. A reader would announce
-// each of these as a move of the player's: the notice as a window he went to, and the window he
-// never left, anew, after it. The bridge tells a reader only what the window system did, so these
-// activations reach the windows as the program's own events, which it does not tell.
+// the window it holds back inactive, and that one active again once it has gone. A reader would
+// announce each of these as a move of the player's: the notice as a window he went to, and the
+// window he never left, anew, after it. So none of them is told: the platform's activation
+// events reach the windows as the program's own, which the bridge does not tell, and the
+// bridge's word on a window's active state goes no further.
 class NoticeActivation : public QObject {
 public:
     using QObject::QObject;
+
+    // Whether a change of the window's activation stays untold.
+    bool Untold(const QWidget* window)
+    {
+        if (IsNotice(window))
+            return true;
+        if (!held_ || window != held_)
+            return false;
+        if (Up() || (gone_.isValid() && gone_.elapsed() < comeBackMs))
+            return true;
+        held_ = nullptr; // the player was elsewhere meanwhile: coming back is told as always
+        return false;
+    }
+
+    // The window a notice holds back stays active for a reader.
+    bool Holds(const QWidget* window) const
+    {
+        return held_ && window == held_ && (Up() || (gone_.isValid() && gone_.elapsed() < comeBackMs));
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (!watched->isWidgetType())
             return false;
         auto* window = static_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Show && IsNotice(window)) {
-            // The filters put on the application last see its events first: this one comes
-            // before the bridge's, whenever the bridge was started.
-            qApp->removeEventFilter(this);
-            qApp->installEventFilter(this);
-            return false;
-        }
         const QEvent::Type type = event->type();
-        if ((type != QEvent::WindowActivate && type != QEvent::WindowDeactivate) || !event->spontaneous() ||
-            !window->isWindow())
+        if (IsNotice(window) && window->isWindow() && (type == QEvent::Show || type == QEvent::Hide)) {
+            if (type == QEvent::Show) {
+                // The filters put on the application last see its events first: this one comes
+                // before the bridge's, whenever the bridge was started.
+                qApp->removeEventFilter(this);
+                qApp->installEventFilter(this);
+                if (!Up(window))
+                    held_ = QApplication::activeWindow();
+                gone_.invalidate();
+            } else if (!Up(window)) {
+                gone_.start();
+            }
             return false;
-        bool untold = false;
-        if (IsNotice(window)) {
-            untold = true;
-            if (type == QEvent::WindowDeactivate && QApplication::activeWindow() != held_)
-                held_ = nullptr; // the player went elsewhere: that window tells its own activation
-        } else if (type == QEvent::WindowDeactivate && IsNotice(QApplication::activeWindow())) {
-            held_ = window;
-            untold = true;
-        } else if (type == QEvent::WindowActivate && window == held_) {
-            held_ = nullptr;
-            untold = true;
         }
-        if (!untold)
+        if ((type != QEvent::WindowActivate && type != QEvent::WindowDeactivate) || !event->spontaneous() ||
+            !window->isWindow() || !Untold(window))
             return false;
         QEvent own(type);
         QCoreApplication::sendEvent(window, &own);
@@ -515,7 +534,17 @@ public:
     }
 
 private:
+    // Whether a notice other than except is up.
+    static bool Up(const QWidget* except = nullptr)
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(),
+                           [except](const QWidget* w) { return w != except && IsNotice(w) && w->isVisible(); });
+    }
+
+    static constexpr qint64 comeBackMs = 1000;
     QPointer<QWidget> held_;
+    QElapsedTimer gone_;
 };
 
 NoticeActivation* Activations()
@@ -524,11 +553,35 @@ NoticeActivation* Activations()
     return activations;
 }
 
+bool HeldByNotice(const QWidget* window) { return Activations()->Holds(window); }
+
+// The window whose active state an event tells: a form, or the platform window under it.
+QWidget* WindowOf(QObject* object)
+{
+    if (!object)
+        return nullptr;
+    if (object->isWidgetType())
+        return static_cast<QWidget*>(object)->isWindow() ? static_cast<QWidget*>(object) : nullptr;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    auto it = std::find_if(windows.begin(), windows.end(),
+                           [object](const QWidget* w) { return w->windowHandle() == object; });
+    return it == windows.end() ? nullptr : *it;
+}
+
+bool UntoldActivation(QAccessibleEvent* event)
+{
+    if (event->type() != QAccessible::StateChanged ||
+        !static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().active)
+        return false;
+    QWidget* window = WindowOf(event->object());
+    return window && Activations()->Untold(window);
+}
+
 QAccessible::UpdateHandler platformUpdate = nullptr;
 
 void Update(QAccessibleEvent* event)
 {
-    if (TellTextChanged(event))
+    if (TellTextChanged(event) || UntoldActivation(event))
         return;
     if (platformUpdate) {
         platformUpdate(event);
