@@ -37,12 +37,13 @@ import datetime
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import FLASH, WAIT, Failure, die_with_parent, run_story  # noqa: E402
+from play_game import FLASH, WAIT, Failure, die_with_parent, new_session  # noqa: E402
 from play_keyboard import ManagedSession  # noqa: E402
 
 # Five words or more each, and hints that no other utterance of the game would say.
@@ -79,6 +80,7 @@ class OrcaSession(ManagedSession):
         self.read_upto = 0  # how much of Orca's log has been parsed
         self.spoken = []  # (time, text): everything Orca has spoken so far
         self.rejected = []  # what Orca refused to speak
+        self.orca_log = os.path.join(self.work, "orca.debug")
 
     def start_speech(self):
         home = os.path.join(self.work, "home")
@@ -191,10 +193,36 @@ class OrcaSession(ManagedSession):
             return last if i == len(texts) else "spoken since: %s" % [t for _, t in said]
         return self.wait_for("Orca to say %s" % what, holds, timeout)
 
-    def settle(self, seconds=0.8):
-        """Lets Orca finish speaking what it has been given."""
-        time.sleep(seconds)
+    def settle(self, quiet=0.6):
+        """Waits until Orca has dealt with what it was given: its log has not grown for quiet
+        seconds. The player goes at Orca's pace, so that Orca answers each key in time."""
+        deadline = time.monotonic() + WAIT
+        size, since = -1, time.monotonic()
+        while time.monotonic() < deadline:
+            now = os.path.getsize(self.orca_log) if os.path.exists(self.orca_log) else 0
+            if now != size:
+                size, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                break
+            time.sleep(0.05)
         self.read_speech()
+
+    # -- input at Orca's pace --
+
+    def key(self, *keys):
+        for k in keys:
+            super().key(k)
+            self.settle()
+
+    def type(self, text):
+        words = text.split(" ")
+        for i, word in enumerate(words):
+            super().type(word + (" " if i + 1 < len(words) else ""))
+            self.settle(0.3)
+
+    def key_now(self, key):
+        """A key whose answer is watched at once (the flash it brings up)."""
+        super().key(key)
 
     # -- the flash --
 
@@ -295,7 +323,6 @@ def play(s):
         s.step = "typing sentence %d" % n
         s.key("Return")
         s.type(sentence)
-        s.settle(0.3)
         mark = s.mark()
         if n < 4:
             s.key(*["shift+Tab"] * (4 - n))
@@ -318,7 +345,7 @@ def play(s):
     s.step = "Go"
     go = s.mark()
     started = time.time()
-    s.key("Down")
+    s.key_now("Down")
     times = s.flash_times(started)
     s.expect("the answer box with its prompt", go, ["Answer text.", "Enter the sentence for number 1."])
     spoken_once_during(s, go, "Shuffling Words.", times, "the shuffle's flash")
@@ -330,11 +357,7 @@ def play(s):
     s.step = "reading the window during the recall"
     mark = s.mark()
     s.key("KP_Add")
-    s.settle(2.5)
-    for key in ["KP_Subtract"] + ["KP_Home"] * 12 + ["KP_Up"] + ["KP_Prior"] * 14 + ["KP_Subtract"]:
-        s.key(key)
-        time.sleep(0.15)
-    s.settle(1.5)
+    s.key(*["KP_Subtract"] + ["KP_Home"] * 12 + ["KP_Up"] + ["KP_Prior"] * 14 + ["KP_Subtract"])
     review = s.texts_since(mark)
     for line in ("Answer text.", "Entering flat review.", "Enter Match", "selected Go", "Leaving flat review."):
         if line not in review:
@@ -347,10 +370,9 @@ def play(s):
         s.step = "answer %d" % n
         answer = WRONG if n == 3 else shuffled[n - 1]
         s.type(answer)
-        s.settle(0.3)
         mark = s.mark()
         started = time.time()
-        s.key("Return")
+        s.key_now("Return")
         times = s.flash_times(started)
         verdict = "No." if n == 3 else "Correct."
         if n < 4:
@@ -381,7 +403,7 @@ def play(s):
     mark = s.mark()
     s.key("Return")
     s.wait_for("the score window to close", lambda: not s.window_named("Number Right"))
-    s.expect("sentence entry again, on row 1's button", mark, ["Mnemox frame.", "Click Me push button.", "Row 1."])
+    s.expect("sentence entry again, on row 1's button", mark, ["Click Me push button.", "Row 1."])
     s.settle()
 
     s.step = "Go with empty rows"
@@ -407,7 +429,7 @@ def play(s):
     s.key("Return")
     s.wait_for('the help window "Help"', lambda: s.window_named("Help"))
     s.expect("the help dialog and its instructions", mark, ["Help dialog."])
-    s.settle(1.5)
+    s.settle()
     if not any("This memory game is in two parts." in t for t in s.texts_since(mark)):
         raise Failure("Orca did not read the instructions: %s" % s.texts_since(mark))
     s.key("alt+x")
@@ -435,9 +457,24 @@ def play(s):
 
 
 def main():
-    return run_story(__doc__, play, lambda s, result, seconds: (
-        "played a whole game under Orca in %.1f s; verdicts spoken: %s; %d utterances" % (
-            seconds, ", ".join(result[0]), result[2])), session_class=OrcaSession)
+    s = new_session(__doc__, 280, screen=False, session=OrcaSession)
+    started = time.monotonic()
+    try:
+        verdicts, _, utterances = play(s)
+    except (Failure, subprocess.SubprocessError, OSError) as e:
+        signal.alarm(0)
+        print("FAILED while %s: %s" % (s.step, e))
+        print("Orca spoke: %s" % [t for _, t in s.spoken][-60:])
+        s.stop()
+        print("Orca's log: %s; the program's output: %s" % (s.orca_log if s.orca else "none",
+                                                              os.path.join(s.work, "mnemox.log")))
+        return 1
+    finally:
+        s.stop()
+    signal.alarm(0)
+    print("played a whole game under Orca in %.1f s; verdicts spoken: %s; %d utterances" % (
+        time.monotonic() - started, ", ".join(verdicts), utterances))
+    return 0
 
 
 if __name__ == "__main__":

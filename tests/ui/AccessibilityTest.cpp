@@ -1,7 +1,7 @@
 // What a screen reader finds: a role and a name for every control, the radio buttons as radio
 // buttons whose actions go the player's way, no text of a hidden box, the prompt on the answer
-// box, and each dialog's text heard once. The events that reach a reader need a real bridge;
-// tests/e2e/screen_reader.py listens to them on the accessibility bus.
+// box, and each dialog with the role a reader presents it by. The events that reach a reader need
+// a real bridge: tests/e2e/orca_speech.py judges what Orca speaks of them.
 
 #include "GameFixture.h"
 
@@ -338,36 +338,45 @@ TEST_F(GameTest, TheAnswerBoxCarriesThePrompt)
     EXPECT_EQ(prompts, expected);
 }
 
-TEST_F(GameTest, EachDialogIsHeardOnce)
+// The role tells a reader how to present a window as it comes up: the message box and the score
+// as alerts, read whole, that take the reader with them; each flash as a notification, read whole
+// where the reader stands, while the main window stays the active one for the reader.
+TEST_F(GameTest, EachDialogComesUpWithItsRoleAndText)
 {
     using Heard_ = std::vector<std::string>;
     random.draws = RotationDraws();
     std::vector<Heard_> heard;
-    const auto listen = [&](const vcl::TForm* form) { heard.push_back(Heard(form->Widget())); };
+    const auto listen = [&](QWidget* window) {
+        QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(window);
+        Heard_ said = Heard(window);
+        said.insert(said.begin(), dialog->role() == QAccessible::AlertMessage   ? "alert"
+                                  : dialog->role() == QAccessible::Notification ? "notification"
+                                                                                : "other");
+        heard.push_back(said);
+        if (dialog->role() == QAccessible::Notification) {
+            EXPECT_FALSE(dialog->state().active);
+            EXPECT_TRUE(Accessible(Form1)->state().active) << "the main window is held back, not left";
+        }
+    };
     h.Click(Form1->RadioButton2)
         .InMessageBox()
-        .Do("message box", [&] {
-            QWidget* box = QApplication::activeModalWidget();
-            ASSERT_TRUE(box);
-            EXPECT_EQ(QAccessible::queryAccessibleInterface(box)->role(), QAccessible::AlertMessage);
-            heard.push_back(Heard(box));
-        })
+        .Do("message box", [&] { listen(QApplication::activeModalWidget()); })
         .InMessageBox()
         .Press(Qt::Key_Return)
         .Wait(1);
     TypeSentences(sentences);
-    h.Click(Form1->RadioButton2).In(shufflemessage).Do("flash", [&] { listen(shufflemessage); });
-    h.Type(sentences[1]).Press(Qt::Key_Return).In(shufflemessage).Do("verdict", [&] { listen(shufflemessage); });
+    h.Click(Form1->RadioButton2).In(shufflemessage).Do("flash", [&] { listen(shufflemessage->Widget()); });
+    h.Type(sentences[1]).Press(Qt::Key_Return).In(shufflemessage).Do("verdict", [&] { listen(shufflemessage->Widget()); });
     for (int i = 0; i < 3; ++i)
-        h.Type("wrong").Press(Qt::Key_Return).In(shufflemessage).Do("verdict", [&] { listen(shufflemessage); });
-    h.In(Form4).Do("score", [&] { listen(Form4); }).In(Form4).Press(Qt::Key_Return);
+        h.Type("wrong").Press(Qt::Key_Return).In(shufflemessage).Do("verdict", [&] { listen(shufflemessage->Widget()); });
+    h.In(Form4).Do("score", [&] { listen(Form4->Widget()); }).In(Form4).Press(Qt::Key_Return);
     h.Play();
     const std::string box = vcl::ProgramFileName();
-    EXPECT_EQ(heard, (std::vector<Heard_>{{box, "All sentences must be at least 5 words"},
-                                          {"Shuffling Words"},
-                                          {"Correct"},
-                                          {"No"},
-                                          {"No"},
-                                          {"No"},
-                                          {"Number Right", "25% correct"}}));
+    EXPECT_EQ(heard, (std::vector<Heard_>{{"alert", box, "All sentences must be at least 5 words"},
+                                          {"notification", "Shuffling Words"},
+                                          {"notification", "Correct"},
+                                          {"notification", "No"},
+                                          {"notification", "No"},
+                                          {"notification", "No"},
+                                          {"alert", "Number Right", "25% correct"}}));
 }
