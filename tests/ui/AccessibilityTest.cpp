@@ -303,8 +303,13 @@ TEST_F(GameTest, HiddenBoxesGiveNoSentence)
                     }
                 });
             }
-            EXPECT_FALSE(Accessible(Form1->Edit1)->textInterface());
-            EXPECT_FALSE(Accessible(Form1->Edit1)->editableTextInterface());
+            // A hidden box reads as empty, and keeps its text interface for when it is shown.
+            QAccessibleTextInterface* text = Accessible(Form1->Edit1)->textInterface();
+            ASSERT_TRUE(text);
+            EXPECT_EQ(text->characterCount(), 0);
+            EXPECT_EQ(text->text(0, -1).toStdString(), "");
+            EXPECT_EQ(text->cursorPosition(), 0);
+            EXPECT_EQ(text->selectionCount(), 0);
             EXPECT_TRUE(Accessible(Form1->Edit1)->state().invisible);
         })
         .Type(sentences[1]) // number 1 after the rotation
@@ -317,7 +322,7 @@ TEST_F(GameTest, HiddenBoxesGiveNoSentence)
             ASSERT_TRUE(text);
             EXPECT_EQ(text->text(0, text->characterCount()).toStdString(), Form1->Edit1->Text());
             EXPECT_EQ(Text(Accessible(Form1->Edit1), QAccessible::Value), Form1->Edit1->Text());
-            EXPECT_FALSE(Accessible(Form1->Edit2)->textInterface());
+            EXPECT_EQ(Accessible(Form1->Edit2)->textInterface()->characterCount(), 0);
             EXPECT_EQ(Text(Accessible(Form1->Edit2), QAccessible::Value), "");
         });
     h.Play();
@@ -379,4 +384,57 @@ TEST_F(GameTest, EachDialogComesUpWithItsRoleAndText)
                                           {"notification", "No"},
                                           {"notification", "No"},
                                           {"alert", "Number Right", "25% correct"}}));
+}
+
+// A reader counts places and lengths in characters; a character outside the Basic Multilingual
+// Plane is two UTF-16 units in the box, one character to the reader.
+TEST_F(GameTest, TheBoxesTextCountsCharacters)
+{
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600
+    const QString heart = QString::fromUtf8("\xF0\x9F\x92\x9C"); // U+1F49C
+    QAccessibleEditableTextInterface* write = nullptr;
+    QAccessibleTextInterface* read = nullptr;
+    const auto box = [&] { return QString::fromStdString(Form1->Edit1->Text()); };
+    h.Click(Form1->Button1)
+        .In(Form1)
+        .Do("four characters, eight units, inserted with their length", [&] {
+            write = Accessible(Form1->Edit1)->editableTextInterface();
+            read = Accessible(Form1->Edit1)->textInterface();
+            ASSERT_TRUE(write && read);
+            write->insertText(0, grin + heart + grin + heart);
+            EXPECT_EQ(box(), grin + heart + grin + heart);
+            EXPECT_EQ(read->characterCount(), 4);
+            EXPECT_EQ(read->text(1, 3), heart + grin);
+            EXPECT_EQ(read->cursorPosition(), 4);
+        })
+        .Do("an insert, a deletion and a selection between characters", [&] {
+            write->insertText(1, "x");
+            EXPECT_EQ(box(), grin + "x" + heart + grin + heart);
+            write->deleteText(2, 3);
+            EXPECT_EQ(box(), grin + "x" + grin + heart);
+            read->setSelection(0, 1, 3);
+            int start = -1;
+            int end = -1;
+            read->selection(0, &start, &end);
+            EXPECT_EQ(std::make_pair(start, end), std::make_pair(1, 3));
+            EXPECT_EQ(QString::fromStdString(Form1->Edit1->SelText()), "x" + grin);
+            read->setCursorPosition(3);
+            EXPECT_EQ(read->cursorPosition(), 3);
+            EXPECT_EQ(read->textAtOffset(3, QAccessible::CharBoundary, &start, &end), heart);
+            EXPECT_EQ(std::make_pair(start, end), std::make_pair(3, 4));
+        })
+        .Do("a write beyond the limit keeps 80 characters, whole ones", [&] {
+            write->replaceText(0, read->characterCount(), QString(79, u'a') + grin + heart);
+            EXPECT_EQ(read->characterCount(), 80);
+            EXPECT_EQ(box(), QString(79, u'a') + grin);
+        })
+        .Do("hidden, the box reads empty through the same interface; shown, it reads its text", [&] {
+            Form1->Button1->Click(); // closes the box
+            EXPECT_EQ(read->characterCount(), 0);
+            write->insertText(0, "typed while hidden");
+            EXPECT_EQ(box(), QString(79, u'a') + grin);
+            Form1->Button1->Click(); // opens it again
+            EXPECT_EQ(read->text(0, -1), QString(79, u'a') + grin);
+        });
+    h.Play();
 }
