@@ -577,11 +577,14 @@ bool TellTextChanged(QAccessibleEvent* event)
 // What a reader is told of a box's text is what it shows, in characters: each change as the
 // text removed and the text put in its place, as they really are (the platform tells what was
 // given to the box, before its limit cut it, and in UTF-16 units); nothing while the box is
-// hidden; the whole text as it is shown, and its going as it is hidden.
+// hidden; the whole text as it is shown, and as it is hidden that its text went.
 class TextWatch : public QObject {
 public:
+    static constexpr const char* name = "mnemoxTextWatch";
+
     explicit TextWatch(QLineEdit* line) : QObject(line), line_(line), told_(Seen())
     {
+        setObjectName(QLatin1String(name));
         connect(line, &QLineEdit::textChanged, this, [this] { Tell(); });
         connect(line, &QLineEdit::cursorPositionChanged, this, [this] { TellCaret(); });
         connect(line, &QLineEdit::selectionChanged, this, [this] { TellSelection(); });
@@ -622,9 +625,10 @@ private:
         if (!bridge.isConnected() || !accessible)
             return;
         const int at = CodePointCount(before.left(head));
+        // A box that goes hidden tells how much went, not what: its text is hidden now.
         if (!removed.isEmpty())
             SendObjectEvent(bridge, PathOf(accessible), QStringLiteral("TextChanged"), QStringLiteral("delete"), at,
-                            removed, CodePointCount(removed));
+                            line_->isVisible() ? removed : QString(), CodePointCount(removed));
         if (!inserted.isEmpty())
             SendObjectEvent(bridge, PathOf(accessible), QStringLiteral("TextChanged"), QStringLiteral("insert"), at,
                             inserted, CodePointCount(inserted));
@@ -655,7 +659,7 @@ private:
 
 void WatchText(QLineEdit* line)
 {
-    if (!line->findChild<TextWatch*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!line->findChild<QObject*>(QLatin1String(TextWatch::name), Qt::FindDirectChildrenOnly))
         new TextWatch(line);
 }
 
@@ -673,7 +677,8 @@ bool ToldByWatch(QAccessibleEvent* event)
         return false;
     }
     QObject* object = event->object();
-    return object && object->isWidgetType() && object->findChild<TextWatch*>(QString(), Qt::FindDirectChildrenOnly);
+    return object && object->isWidgetType() &&
+           object->findChild<QObject*>(QLatin1String(TextWatch::name), Qt::FindDirectChildrenOnly);
 }
 
 bool IsNotice(const QWidget* window) { return window && AnnouncementOf(window) == TAnnouncement::Notice; }

@@ -359,7 +359,9 @@ def play(s):
     s.key("KP_Add")
     s.key(*["KP_Subtract"] + ["KP_Home"] * 12 + ["KP_Up"] + ["KP_Prior"] * 14 + ["KP_Subtract"])
     review = s.texts_since(mark)
-    for line in ("Answer text.", "Entering flat review.", "Enter Match", "selected Go", "Leaving flat review."):
+    # Say-all reads on from the focus, the empty answer box, so it may say nothing; flat review
+    # goes over every line of the window, the hidden boxes' places included.
+    for line in ("Entering flat review.", "Enter Match", "selected Go", "Digit 4", "Digit 2", "Leaving flat review."):
         if line not in review:
             raise Failure("say-all and flat review did not read %r: they read %s" % (line, review))
     no_sentence(s, mark, "say-all and flat review")

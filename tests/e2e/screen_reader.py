@@ -11,7 +11,8 @@ over the accessibility bus with pyatspi, as a reader does: no mouse, no screensh
 The story: the main window's controls with their roles (radio buttons as radio buttons, checked or
 not, pictures as images, the hyphen lines as separators, no nameless patches of colour, the rows'
 buttons with their row); Toggle on the selected "Enter Four Sentences" changes nothing; Press on
-"Go" with no sentences brings up the message box as an alert, whose OK is pressed; each row
+"Go" with no sentences brings up the message box as an alert, whose OK is pressed; 120
+characters inserted into row 1's box are told as the 80 it keeps; each row
 opened with its button's Press and its sentence inserted through the editable text; Press on "Go"
 starts the game; during the recall no object of the program, nor any text-changed event since
 "Go", tells one of the four sentences; the answer box carries the prompt, and a reader is told
@@ -219,6 +220,22 @@ def read_game(s: Session, r: Reader):
     r.wait_for('"Enter Four Sentences" selected again', lambda: r.checked(radio1) and not r.checked(radio2) or
                "checked: %s, %s" % (r.checked(radio1), r.checked(radio2)))
 
+    s.step = "an insert cut by the limit"
+    r.do(rows[1], "Press")
+    r.wait_for("edit box 1 to show", lambda: r.showing(edits[1]))
+    since = len(r.events)
+    edits[1].queryEditableText().insertText(0, "x" * 120, 120)
+    r.wait_for("80 characters in box 1", lambda: r.text_of(edits[1]) == "x" * 80 or "reads %r" % r.text_of(edits[1]))
+    edits[1].queryEditableText().deleteText(0, 80)
+    r.wait_for("box 1 emptied", lambda: r.text_of(edits[1]) == "" or "reads %r" % r.text_of(edits[1]))
+    r.pump(0.3)
+    told = [(e[0], e[3]) for e in r.events[since:] if e[0].startswith("object:text-changed") and e[1] == "Sentence 1"]
+    if told != [("object:text-changed:insert", "x" * 80), ("object:text-changed:delete", "x" * 80)]:
+        raise Failure("an insert of 120 characters cut to 80, then deleted, was told as %s" % [
+            (kind, len(text)) for kind, text in told])
+    r.do(rows[1], "Press")  # closes the box again
+    r.wait_for("edit box 1 to close", lambda: not r.showing(edits[1]))
+
     for n, sentence in enumerate(SENTENCES, 1):
         s.step = "entering sentence %d" % n
         r.do(rows[n], "Press")
@@ -227,7 +244,7 @@ def read_game(s: Session, r: Reader):
         r.wait_for("sentence %d in its box" % n, lambda: r.text_of(edits[n]) == sentence or
                    "the box reads %r" % r.text_of(edits[n]))
     r.pump(0.3)  # events the program sent before its last answer
-    typed_told = [e for e in r.events if e[0].startswith("object:text-changed") and e[3] in SENTENCES]
+    typed_told = [e for e in r.events if e[0].startswith("object:text-changed:insert") and e[3] in SENTENCES]
     if len(typed_told) != 4:
         raise Failure("the four sentences inserted were told %d times: %s" % (len(typed_told), typed_told))
 
