@@ -756,7 +756,9 @@ private:
 
 NoticeActivation* Activations()
 {
-    static NoticeActivation* const activations = new NoticeActivation(qApp);
+    static QPointer<NoticeActivation> activations;
+    if (!activations)
+        activations = new NoticeActivation(qApp);
     return activations;
 }
 
