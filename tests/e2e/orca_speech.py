@@ -124,6 +124,19 @@ class OrcaSession(ManagedSession):
         os.environ.update({k: self.env[k] for k in ("DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR",
                                                     "DBUS_SESSION_BUS_ADDRESS")})
 
+    def start_program(self, binary):
+        options = self.env.get("LSAN_OPTIONS", "")
+        m = re.search(r"suppressions=([^:]+)", options)
+        if m:
+            # The sanitizer build. The bridge keeps a copy of each key event until the reader has
+            # answered for it, and the copy of a key Orca left unanswered is never freed: Qt's
+            # (libQt6Gui has no frame pointers, so its frames are all there is to match).
+            supp = os.path.join(self.work, "lsan.supp")
+            with open(m.group(1)) as f, open(supp, "w") as out:
+                out.write(f.read() + "\n# Qt's bridge: key events held for the reader's answer\nleak:libQt6Gui.so\n")
+            self.env["LSAN_OPTIONS"] = options.replace(m.group(0), "suppressions=" + supp)
+        super().start_program(binary)
+
     def stop(self):
         super().stop()
         for proc in (self.orca, self.speechd, self.bus):
