@@ -23,6 +23,7 @@ MNEMOX_TEST_PACKAGES=(
     desktop-file-utils appstream lintian fontconfig
     dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi
     openbox xinput
+    orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng libao4
 )
 
 # What tools/bench.sh needs besides: Xlib and its DAMAGE extension for the measuring programs,

@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include "Accessible.h"
 #include "Design.h"
 
 using namespace vcl;
@@ -18,6 +19,8 @@ Tshufflemessage::Tshufflemessage(TComponent* Owner) : TForm(Owner)
     Color = clWhite;
     SetFont(Font, "System", -13, fsNone, clWindowText);
     OnActivate = Bind(this, &Tshufflemessage::FormActivate);
+    // A reader speaks the flash as it comes up and stays on the control the player was at.
+    SetAnnouncement(*this, TAnnouncement::Notice);
 
     Label1 = Place(new TLabel(this), "Label1", 13, 14, 396, 51);
     Label1->AutoSize = false;

@@ -1,5 +1,6 @@
 #include "Unit4.h"
 
+#include "Accessible.h"
 #include "Design.h"
 #include "GameState.h"
 #include "Unit1.h"
@@ -21,6 +22,8 @@ TForm4::TForm4(TComponent* Owner) : TForm(Owner)
     SetFont(Font, "System", -13, fsNone, clWindowText);
     OnActivate = Bind(this, &TForm4::FormActivate);
     OnCreate = Bind(this, &TForm4::FormCreate);
+    // A reader speaks the score as the dialog comes up, as it reads a message box.
+    SetAnnouncement(*this, TAnnouncement::Alert);
 
     Label1 = Place(new TLabel(this), "Label1", 21, 8, 348, 29);
     Label1->Color = clWhite;

@@ -11,14 +11,24 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPointer>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace vcl {
 
@@ -35,6 +45,14 @@ QString Spoken(const std::string& caption)
         spoken += text.at(i);
     }
     return spoken;
+}
+
+const char* const announcementProperty = "mnemoxAnnouncement";
+
+TAnnouncement AnnouncementOf(const QWidget* window)
+{
+    const QVariant value = window->property(announcementProperty);
+    return value.isValid() ? static_cast<TAnnouncement>(value.toInt()) : TAnnouncement::Window;
 }
 
 // A label without a caption is only a patch of colour: readers pass over it.
@@ -183,8 +201,54 @@ private:
     TRadioButton* radio_;
 };
 
-// An edit box lets a reader read and change its text while it is shown, the way the player
-// types; a hidden box shows no text, so it gives none, and its changes are not told.
+void WatchText(QLineEdit* line);
+
+// A reader counts in characters, the box in UTF-16 units, where a character outside the Basic
+// Multilingual Plane takes two.
+int UnitOf(const QString& text, int characters)
+{
+    int unit = 0;
+    for (int n = 0; n < characters && unit < text.size(); ++n)
+        unit += text.at(unit).isHighSurrogate() && unit + 1 < text.size() && text.at(unit + 1).isLowSurrogate() ? 2 : 1;
+    return unit;
+}
+
+int CharacterOf(const QString& text, int unit)
+{
+    return CodePointCount(text.left(std::clamp(unit, 0, static_cast<int>(text.size()))));
+}
+
+// The platform's boundaries (characters, words, sentences, lines) over a text, in its own units.
+class UnitText : public QAccessibleTextInterface {
+public:
+    explicit UnitText(QString text) : text_(std::move(text)) {}
+    QString text(int start, int end) const override { return text_.mid(start, end - start); }
+    int characterCount() const override { return static_cast<int>(text_.size()); }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+private:
+    QString text_;
+};
+
+// An edit box lets a reader read and change its text where the player could type, the way the
+// player types. A hidden box shows no text, so it reads as empty and its changes are not told;
+// it keeps its text interface, so that a reader that looked at it while it was hidden reads it
+// once it is shown. All places and lengths are in characters.
 class EditAccessible : public ControlAccessible,
                        public QAccessibleTextInterface,
                        public QAccessibleEditableTextInterface {
@@ -193,12 +257,13 @@ public:
         : ControlAccessible(edit, QAccessible::EditableText), edit_(edit),
           line_(static_cast<QLineEdit*>(edit->Widget()))
     {
+        WatchText(line_);
     }
 
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
-            return Shown() ? line_->text() : QString();
+            return Shown();
         return ControlAccessible::text(t);
     }
 
@@ -213,9 +278,9 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         if (type == QAccessible::TextInterface)
-            return Shown() ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
+            return static_cast<QAccessibleTextInterface*>(this);
         if (type == QAccessible::EditableTextInterface)
-            return Shown() ? static_cast<QAccessibleEditableTextInterface*>(this) : nullptr;
+            return static_cast<QAccessibleEditableTextInterface*>(this);
         return ControlAccessible::interface_cast(type);
     }
 
@@ -223,51 +288,84 @@ public:
     void selection(int index, int* start, int* end) const override
     {
         *start = *end = 0;
-        if (index == 0 && line_->hasSelectedText()) {
-            *start = line_->selectionStart();
-            *end = line_->selectionEnd();
+        if (index == 0 && Visible() && line_->hasSelectedText()) {
+            const QString all = line_->text();
+            *start = CharacterOf(all, line_->selectionStart());
+            *end = CharacterOf(all, line_->selectionEnd());
         }
     }
-    int selectionCount() const override { return line_->hasSelectedText() ? 1 : 0; }
+    int selectionCount() const override { return Visible() && line_->hasSelectedText() ? 1 : 0; }
     void addSelection(int start, int end) override { setSelection(0, start, end); }
     void removeSelection(int index) override
     {
-        if (index == 0)
+        if (index == 0 && Visible())
             line_->deselect();
     }
     void setSelection(int index, int start, int end) override
     {
-        if (index == 0)
-            line_->setSelection(start, end - start);
+        if (index != 0 || !Visible())
+            return;
+        const QString all = line_->text();
+        const int from = UnitOf(all, std::max(start, 0));
+        line_->setSelection(from, UnitOf(all, std::max(end, 0)) - from);
     }
-    int cursorPosition() const override { return line_->cursorPosition(); }
-    void setCursorPosition(int position) override { line_->setCursorPosition(position); }
+    int cursorPosition() const override { return Visible() ? CharacterOf(line_->text(), line_->cursorPosition()) : 0; }
+    void setCursorPosition(int position) override
+    {
+        if (Visible())
+            line_->setCursorPosition(UnitOf(line_->text(), std::max(position, 0)));
+    }
     QString text(int start, int end) const override
     {
-        const QString all = line_->text();
-        start = std::clamp(start, 0, static_cast<int>(all.size()));
-        end = std::clamp(end < 0 ? static_cast<int>(all.size()) : end, start, static_cast<int>(all.size()));
-        return all.mid(start, end - start);
+        const QString all = Shown();
+        const int count = CodePointCount(all);
+        start = std::clamp(start, 0, count);
+        end = std::clamp(end < 0 ? count : end, start, count);
+        const int from = UnitOf(all, start);
+        return all.mid(from, UnitOf(all, end) - from);
     }
-    int characterCount() const override { return static_cast<int>(line_->text().size()); }
+    int characterCount() const override { return CodePointCount(Shown()); }
     QRect characterRect(int offset) const override
     {
-        const QString all = line_->text();
-        if (offset < 0 || offset >= all.size())
+        const QString all = Shown();
+        if (offset < 0 || offset >= CodePointCount(all))
             return {};
+        const int from = UnitOf(all, offset);
         const QFontMetrics metrics(line_->font());
         const QRect inside = line_->contentsRect();
-        const int x = inside.left() + metrics.horizontalAdvance(all.left(offset));
-        const QRect local(x, inside.top(), metrics.horizontalAdvance(all.at(offset)), metrics.height());
+        const int x = inside.left() + metrics.horizontalAdvance(all.left(from));
+        const QRect local(x, inside.top(), metrics.horizontalAdvance(all.mid(from, UnitOf(all, offset + 1) - from)),
+                          metrics.height());
         return QRect(line_->mapToGlobal(local.topLeft()), local.size());
     }
-    int offsetAtPoint(const QPoint& point) const override { return line_->cursorPositionAt(line_->mapFromGlobal(point)); }
-    void scrollToSubstring(int, int end) override { line_->setCursorPosition(end); }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return Visible() ? CharacterOf(line_->text(), line_->cursorPositionAt(line_->mapFromGlobal(point))) : -1;
+    }
+    void scrollToSubstring(int, int end) override { setCursorPosition(end); }
     QString attributes(int, int* start, int* end) const override
     {
         *start = 0;
         *end = characterCount();
         return {};
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        return InUnits(offset, start, end, [&](UnitText& t, int at, int* s, int* e) {
+            return t.QAccessibleTextInterface::textBeforeOffset(at, type, s, e);
+        });
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        return InUnits(offset, start, end, [&](UnitText& t, int at, int* s, int* e) {
+            return t.QAccessibleTextInterface::textAfterOffset(at, type, s, e);
+        });
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        return InUnits(offset, start, end, [&](UnitText& t, int at, int* s, int* e) {
+            return t.QAccessibleTextInterface::textAtOffset(at, type, s, e);
+        });
     }
 
     // Changing: only where the player could type, and as typing or pasting goes.
@@ -277,7 +375,9 @@ public:
     {
         if (!TakesInput(*edit_) || line_->isReadOnly())
             return;
-        line_->setSelection(start, end - start);
+        const QString all = line_->text();
+        const int from = UnitOf(all, std::max(start, 0));
+        line_->setSelection(from, UnitOf(all, std::max(end, start)) - from);
         if (text.isEmpty())
             line_->del();
         else
@@ -288,7 +388,24 @@ protected:
     QString CaptionName() const override { return {}; } // an edit box's text is not its name
 
 private:
-    bool Shown() const { return line_->isVisible(); }
+    bool Visible() const { return line_->isVisible(); }
+    QString Shown() const { return Visible() ? line_->text() : QString(); }
+
+    template <typename Find>
+    QString InUnits(int offset, int* start, int* end, Find find) const
+    {
+        const QString all = Shown();
+        UnitText units(all);
+        int s = 0;
+        int e = 0;
+        if (offset == -2) // the cursor's place
+            offset = cursorPosition();
+        const QString found = find(units, UnitOf(all, std::max(offset, 0)), &s, &e);
+        *start = CharacterOf(all, s);
+        *end = CharacterOf(all, e);
+        return found;
+    }
+
     TEdit* edit_;
     QLineEdit* line_;
 };
@@ -320,6 +437,8 @@ protected:
     QString CaptionName() const override { return {}; }
 };
 
+bool HeldByNotice(const QWidget* window);
+
 // A form is a window, or a dialog with a dialog's frame; its children are what it shows,
 // without the patches of colour.
 class FormAccessible : public ControlAccessible {
@@ -331,8 +450,29 @@ public:
 
     QAccessible::Role role() const override
     {
+        switch (AnnouncementOf(widget())) {
+        case TAnnouncement::Alert:
+            return QAccessible::AlertMessage;
+        case TAnnouncement::Notice:
+            return QAccessible::Notification;
+        case TAnnouncement::Window:
+            break;
+        }
         return form_->BorderStyle == bsDialog ? QAccessible::Dialog : QAccessible::Window;
     }
+
+    // A notice is never where the reader is: the player stays in the window he was in, whose
+    // keys the notice only holds back while it is up.
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = ControlAccessible::state();
+        if (AnnouncementOf(widget()) == TAnnouncement::Notice)
+            s.active = false;
+        else if (HeldByNotice(widget()))
+            s.active = true;
+        return s;
+    }
+
     QStringList actionNames() const override { return {}; }
     void doAction(const QString&) override {}
 
@@ -394,15 +534,292 @@ QAccessibleInterface* Describe(const QString&, QObject* object)
     return nullptr; // the memo keeps the platform's own description
 }
 
+// The connection on which the platform's bridge serves the accessibility bus.
+QDBusConnection Bridge() { return QDBusConnection(QStringLiteral("a11y")); }
+
+QString PathOf(QAccessibleInterface* accessible)
+{
+    return QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(accessible));
+}
+
+// Sends an object event on the bus as the bridge sends its own, from the same connection.
+void SendObjectEvent(QDBusConnection& bridge, const QString& path, const QString& member, const QString& kind,
+                     int detail, const QVariant& data, int detail2 = 0)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), member);
+    QDBusArgument application;
+    application.beginStructure();
+    application << bridge.baseService() << QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"));
+    application.endStructure();
+    signal << kind << detail << detail2 << QVariant::fromValue(QDBusVariant(data)) << QVariant::fromValue(application);
+    bridge.send(signal);
+}
+
+// The bridge tells a reader that a name or description changed with the object itself where the
+// new text belongs, which a reader cannot speak. The event goes out here instead, as the bridge
+// would send it, with the new text.
+bool TellTextChanged(QAccessibleEvent* event)
+{
+    const bool name = event->type() == QAccessible::NameChanged;
+    if (!name && event->type() != QAccessible::DescriptionChanged)
+        return false;
+    QAccessibleInterface* accessible = event->accessibleInterface();
+    QDBusConnection bridge = Bridge();
+    if (!accessible || !accessible->isValid() || accessible->role() == QAccessible::Application ||
+        !bridge.isConnected())
+        return false;
+    SendObjectEvent(bridge, PathOf(accessible), QStringLiteral("PropertyChange"),
+                    name ? QStringLiteral("accessible-name") : QStringLiteral("accessible-description"), 0,
+                    accessible->text(name ? QAccessible::Name : QAccessible::Description));
+    return true;
+}
+
+// What a reader is told of a box's text is what it shows, in characters: each change as the
+// text removed and the text put in its place, as they really are (the platform tells what was
+// given to the box, before its limit cut it, and in UTF-16 units); nothing while the box is
+// hidden; the whole text as it is shown, and as it is hidden that its text went.
+class TextWatch : public QObject {
+public:
+    static constexpr const char* name = "mnemoxTextWatch";
+
+    explicit TextWatch(QLineEdit* line) : QObject(line), line_(line), told_(Seen())
+    {
+        setObjectName(QLatin1String(name));
+        connect(line, &QLineEdit::textChanged, this, [this] { Tell(); });
+        connect(line, &QLineEdit::cursorPositionChanged, this, [this] { TellCaret(); });
+        connect(line, &QLineEdit::selectionChanged, this, [this] { TellSelection(); });
+        line->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            Tell();
+        return false;
+    }
+
+private:
+    QString Seen() const { return line_->isVisible() ? line_->text() : QString(); }
+
+    void Tell()
+    {
+        const QString seen = Seen();
+        if (seen == told_)
+            return;
+        const QString before = std::exchange(told_, seen);
+        qsizetype head = 0;
+        while (head < before.size() && head < seen.size() && before.at(head) == seen.at(head))
+            ++head;
+        if (head > 0 && before.at(head - 1).isHighSurrogate()) // a pair whose low halves differ
+            --head;
+        qsizetype tail = 0;
+        while (tail < before.size() - head && tail < seen.size() - head &&
+               before.at(before.size() - 1 - tail) == seen.at(seen.size() - 1 - tail))
+            ++tail;
+        if (tail > 0 && before.at(before.size() - tail).isLowSurrogate()) // keep pairs whole
+            --tail;
+        const QString removed = before.mid(head, before.size() - head - tail);
+        const QString inserted = seen.mid(head, seen.size() - head - tail);
+        QDBusConnection bridge = Bridge();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(line_);
+        if (!bridge.isConnected() || !accessible)
+            return;
+        const int at = CodePointCount(before.left(head));
+        // A box that goes hidden tells how much went, not what: its text is hidden now.
+        if (!removed.isEmpty())
+            SendObjectEvent(bridge, PathOf(accessible), QStringLiteral("TextChanged"), QStringLiteral("delete"), at,
+                            line_->isVisible() ? removed : QString(), CodePointCount(removed));
+        if (!inserted.isEmpty())
+            SendObjectEvent(bridge, PathOf(accessible), QStringLiteral("TextChanged"), QStringLiteral("insert"), at,
+                            inserted, CodePointCount(inserted));
+    }
+
+    void TellCaret()
+    {
+        QDBusConnection bridge = Bridge();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(line_);
+        if (!line_->isVisible() || !bridge.isConnected() || !accessible)
+            return;
+        SendObjectEvent(bridge, PathOf(accessible), QStringLiteral("TextCaretMoved"), QString(),
+                        CharacterOf(line_->text(), line_->cursorPosition()), 0);
+    }
+
+    void TellSelection()
+    {
+        QDBusConnection bridge = Bridge();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(line_);
+        if (!line_->isVisible() || !bridge.isConnected() || !accessible)
+            return;
+        SendObjectEvent(bridge, PathOf(accessible), QStringLiteral("TextSelectionChanged"), QString(), 0, QString());
+    }
+
+    QLineEdit* line_;
+    QString told_;
+};
+
+void WatchText(QLineEdit* line)
+{
+    if (!line->findChild<QObject*>(QLatin1String(TextWatch::name), Qt::FindDirectChildrenOnly))
+        new TextWatch(line);
+}
+
+// The platform's own word on an edit box's text goes no further: the box's watch tells it.
+bool ToldByWatch(QAccessibleEvent* event)
+{
+    switch (event->type()) {
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+    case QAccessible::TextCaretMoved:
+    case QAccessible::TextSelectionChanged:
+        break;
+    default:
+        return false;
+    }
+    QObject* object = event->object();
+    return object && object->isWidgetType() &&
+           object->findChild<QObject*>(QLatin1String(TextWatch::name), Qt::FindDirectChildrenOnly);
+}
+
+bool IsNotice(const QWidget* window) { return window && AnnouncementOf(window) == TAnnouncement::Notice; }
+
+// A notice takes the keyboard while it is up, so the platform makes it the active window and
+// the window it holds back inactive, and that one active again once it has gone. A reader would
+// announce each of these as a move of the player's: the notice as a window he went to, and the
+// window he never left, anew, after it. So none of them is told: the platform's activation
+// events reach the windows as the program's own, which the bridge does not tell, and the
+// bridge's word on a window's active state goes no further.
+class NoticeActivation : public QObject {
+public:
+    using QObject::QObject;
+
+    // Whether a change of the window's activation stays untold.
+    bool Untold(const QWidget* window)
+    {
+        if (IsNotice(window))
+            return true;
+        if (!held_ || window != held_)
+            return false;
+        if (Up() || (gone_.isValid() && gone_.elapsed() < comeBackMs))
+            return true;
+        held_ = nullptr; // the player was elsewhere meanwhile: coming back is told as always
+        return false;
+    }
+
+    // The window a notice holds back stays active for a reader.
+    bool Holds(const QWidget* window) const
+    {
+        return held_ && window == held_ && (Up() || (gone_.isValid() && gone_.elapsed() < comeBackMs));
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        const QEvent::Type type = event->type();
+        if (IsNotice(window) && window->isWindow() && (type == QEvent::Show || type == QEvent::Hide)) {
+            if (type == QEvent::Show) {
+                // The filters put on the application last see its events first: this one comes
+                // before the bridge's, whenever the bridge was started.
+                qApp->removeEventFilter(this);
+                qApp->installEventFilter(this);
+                if (!Up(window))
+                    held_ = QApplication::activeWindow();
+                gone_.invalidate();
+            } else if (!Up(window)) {
+                gone_.start();
+            }
+            return false;
+        }
+        if ((type != QEvent::WindowActivate && type != QEvent::WindowDeactivate) || !event->spontaneous() ||
+            !window->isWindow() || !Untold(window))
+            return false;
+        QEvent own(type);
+        QCoreApplication::sendEvent(window, &own);
+        return true;
+    }
+
+private:
+    // Whether a notice other than except is up.
+    static bool Up(const QWidget* except = nullptr)
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(),
+                           [except](const QWidget* w) { return w != except && IsNotice(w) && w->isVisible(); });
+    }
+
+    static constexpr qint64 comeBackMs = 1000;
+    QPointer<QWidget> held_;
+    QElapsedTimer gone_;
+};
+
+NoticeActivation* Activations()
+{
+    static QPointer<NoticeActivation> activations;
+    if (!activations)
+        activations = new NoticeActivation(qApp);
+    return activations;
+}
+
+bool HeldByNotice(const QWidget* window) { return Activations()->Holds(window); }
+
+// The window whose active state an event tells: a form, or the platform window under it.
+QWidget* WindowOf(QObject* object)
+{
+    if (!object)
+        return nullptr;
+    if (object->isWidgetType())
+        return static_cast<QWidget*>(object)->isWindow() ? static_cast<QWidget*>(object) : nullptr;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    auto it = std::find_if(windows.begin(), windows.end(),
+                           [object](const QWidget* w) { return w->windowHandle() == object; });
+    return it == windows.end() ? nullptr : *it;
+}
+
+bool UntoldActivation(QAccessibleEvent* event)
+{
+    if (event->type() != QAccessible::StateChanged ||
+        !static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().active)
+        return false;
+    QWidget* window = WindowOf(event->object());
+    return window && Activations()->Untold(window);
+}
+
+QAccessible::UpdateHandler platformUpdate = nullptr;
+
+void Update(QAccessibleEvent* event)
+{
+    if (TellTextChanged(event) || UntoldActivation(event) || ToldByWatch(event))
+        return;
+    if (platformUpdate) {
+        platformUpdate(event);
+        return;
+    }
+    // The platform's own way: through the bridge, as if no handler were there.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&Update);
+}
+
 } // namespace
 
 void InstallAccessibility()
 {
     static const bool installed = [] {
         QAccessible::installFactory(&Describe);
+        platformUpdate = QAccessible::installUpdateHandler(&Update);
         return true;
     }();
     (void)installed;
+}
+
+void SetAnnouncement(TForm& form, TAnnouncement announcement)
+{
+    QWidget* window = form.Widget();
+    window->setProperty(announcementProperty, static_cast<int>(announcement));
+    if (announcement == TAnnouncement::Notice)
+        window->installEventFilter(Activations());
 }
 
 } // namespace vcl

@@ -4,7 +4,23 @@
 
 namespace vcl {
 
+class TForm;
+
 // Puts the controls' descriptions before the platform's own; once per process.
 void InstallAccessibility();
+
+// How a reader presents a form as it appears.
+enum class TAnnouncement {
+    // By its role and caption, a dialog as a dialog: what it says in one or two words is read
+    // only when the player moves to it.
+    Window,
+    // Read whole, caption and texts, as a message box is: a dialog that tells one thing and waits
+    // for the player to answer it.
+    Alert,
+    // Read whole as it appears, while the reader stays where the player was: a notice that goes
+    // by itself and asks nothing; the window the player was in is not announced again after it.
+    Notice,
+};
+void SetAnnouncement(TForm& form, TAnnouncement announcement);
 
 } // namespace vcl

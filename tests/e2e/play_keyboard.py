@@ -8,13 +8,15 @@ event is sent: the game is played with xdotool's keys and typed text only, and t
 input is recorded (xinput test-xi2) to show that no button was pressed and the pointer never
 moved.
 
-The story: Enter on the focused "Click Me" opens row 1; a sentence is typed; Shift+Tab goes back
-over the rows' buttons to the next row, and so on for the four rows; Tab reaches "Enter Four
-Sentences" and Down selects "Go". The shuffle is random: which sentence now belongs to which
+The story is the README's whole game with the keyboard alone, key by key: Enter on the focused
+"Click Me" opens row 1; a sentence is typed; Shift+Tab goes back over the rows' buttons from row
+4's, three times from row 1's box to row 2's button, twice from row 2's, once from row 3's, and
+Enter opens that row; from row 4's box Shift+Tab once and Enter close the box; Tab reaches "Enter
+Four Sentences" and Down selects "Go". The shuffle is random: which sentence now belongs to which
 number is read from the screen, by matching each row button's hint with the hints shown before
-"Go". Four answers, each with Enter, each flashed green; the score closed with Enter. A second
-game, during whose typing another program takes the focus and Alt+Tab gives it back, is
-abandoned: Shift+Tab from the answer box reaches "Go" and Up selects "Enter Four
+"Go". Four answers, each with Enter, each flashed green; the score closed with Enter. A second game,
+begun from row 1's "Click Me" where the focus is back, during whose typing another program takes
+the focus and Alt+Tab gives it back, is abandoned: Shift+Tab from the answer box reaches "Go" and Up selects "Enter Four
 Sentences". Then Down on it with the rows empty: the message box, which must stand centred on the
 screen with the window manager's frame, and Enter closes it. Alt+F4 ends the program.
 

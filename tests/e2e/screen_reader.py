@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Plays one game of Mnemox as a blind player would, through a screen reader's eyes and hands.
+"""Plays one game of Mnemox over the accessibility bus, as a screen reader's client sees it.
 
 The program is installed and started on its own Xvfb server as play_game.py does it, with a
 private D-Bus session of its own and the accessibility bus that at-spi2-core starts on it; the
@@ -11,12 +11,18 @@ over the accessibility bus with pyatspi, as a reader does: no mouse, no screensh
 The story: the main window's controls with their roles (radio buttons as radio buttons, checked or
 not, pictures as images, the hyphen lines as separators, no nameless patches of colour, the rows'
 buttons with their row); Toggle on the selected "Enter Four Sentences" changes nothing; Press on
-"Go" with no sentences brings up the message box as an alert, whose OK is pressed; each row
+"Go" with no sentences brings up the message box as an alert, whose OK is pressed; 120
+characters inserted into row 1's box are told as the 80 it keeps; each row
 opened with its button's Press and its sentence inserted through the editable text; Press on "Go"
 starts the game; during the recall no object of the program, nor any text-changed event since
 "Go", tells one of the four sentences; the answer box carries the prompt, and a reader is told
-each time it changes; four answers; the message box, each flash and the score are heard once
-when their window comes up (its name, description and the texts of the labels it shows).
+each time it changes; four answers; the message box, each flash and the score come up once each,
+with the role a reader presents them by (the message box and the score as alerts that take the
+focus, each flash as a notification that does not) and their texts (name, description and the
+labels it shows).
+
+This checks what the program offers a reader, not what a reader says of it: orca_speech.py plays
+the game under Debian's Orca and judges what Orca speaks.
 
 Needs /usr/bin/python3 with python3-pyatspi, at-spi2-core and dbus-daemon.
 """
@@ -56,7 +62,8 @@ class Reader:
         self.GLib = GLib
         self.context = GLib.MainContext.default()
         pyatspi.Registry.registerEventListener(self.on_event, "window:activate", "object:text-changed",
-                                               "object:property-change:accessible-description")
+                                               "object:property-change:accessible-description",
+                                               "object:state-changed:showing")
 
     def pump(self, seconds=0.05):
         end = time.monotonic() + seconds
@@ -150,8 +157,12 @@ class Reader:
         except Exception:
             name, role = "?", None
         self.events.append((event.type, name, role, str(event.any_data)))
-        if event.type.startswith("window:activate") and role != self.pyatspi.ROLE_FRAME:
-            self.heard.append(self.spoken(source))
+        # A window comes up as a dialog or alert that the reader goes to, or as a notification
+        # that the reader reads where it stands.
+        if event.type.startswith("window:activate") and role != self.pyatspi.ROLE_FRAME or \
+                event.type.startswith("object:state-changed:showing") and event.detail1 and \
+                role == self.pyatspi.ROLE_NOTIFICATION:
+            self.heard.append([source.getRoleName()] + self.spoken(source))
 
     def spoken(self, window):
         """What a reader says as a dialog comes up: its name and description, then each label it shows."""
@@ -209,6 +220,22 @@ def read_game(s: Session, r: Reader):
     r.wait_for('"Enter Four Sentences" selected again', lambda: r.checked(radio1) and not r.checked(radio2) or
                "checked: %s, %s" % (r.checked(radio1), r.checked(radio2)))
 
+    s.step = "an insert cut by the limit"
+    r.do(rows[1], "Press")
+    r.wait_for("edit box 1 to show", lambda: r.showing(edits[1]))
+    since = len(r.events)
+    edits[1].queryEditableText().insertText(0, "x" * 120, 120)
+    r.wait_for("80 characters in box 1", lambda: r.text_of(edits[1]) == "x" * 80 or "reads %r" % r.text_of(edits[1]))
+    edits[1].queryEditableText().deleteText(0, 80)
+    r.wait_for("box 1 emptied", lambda: r.text_of(edits[1]) == "" or "reads %r" % r.text_of(edits[1]))
+    r.pump(0.3)
+    told = [(e[0], e[3]) for e in r.events[since:] if e[0].startswith("object:text-changed") and e[1] == "Sentence 1"]
+    if told != [("object:text-changed:insert", "x" * 80), ("object:text-changed:delete", "x" * 80)]:
+        raise Failure("an insert of 120 characters cut to 80, then deleted, was told as %s" % [
+            (kind, len(text)) for kind, text in told])
+    r.do(rows[1], "Press")  # closes the box again
+    r.wait_for("edit box 1 to close", lambda: not r.showing(edits[1]))
+
     for n, sentence in enumerate(SENTENCES, 1):
         s.step = "entering sentence %d" % n
         r.do(rows[n], "Press")
@@ -217,7 +244,7 @@ def read_game(s: Session, r: Reader):
         r.wait_for("sentence %d in its box" % n, lambda: r.text_of(edits[n]) == sentence or
                    "the box reads %r" % r.text_of(edits[n]))
     r.pump(0.3)  # events the program sent before its last answer
-    typed_told = [e for e in r.events if e[0].startswith("object:text-changed") and e[3] in SENTENCES]
+    typed_told = [e for e in r.events if e[0].startswith("object:text-changed:insert") and e[3] in SENTENCES]
     if len(typed_told) != 4:
         raise Failure("the four sentences inserted were told %d times: %s" % (len(typed_told), typed_told))
 
@@ -263,8 +290,8 @@ def read_game(s: Session, r: Reader):
     r.do(r.child(score, "Ok", py.ROLE_PUSH_BUTTON), "Press")
     r.wait_for("sentence entry again", lambda: r.checked(radio1) and not r.checked(radio2))
     r.pump(0.3)
-    expected = [["mnemox", "All sentences must be at least 5 words"], ["Shuffling Words"], ["No"], ["No"], ["No"],
-                ["No"], ["Number Right", "0% correct"]]
+    expected = [["alert", "mnemox", "All sentences must be at least 5 words"], ["notification", "Shuffling Words"]] + \
+        [["notification", "No"]] * 4 + [["alert", "Number Right", "0% correct"]]
     if r.heard != expected:
         raise Failure("heard as the dialogs came up: %s, expected %s" % (r.heard, expected))
     return r.heard

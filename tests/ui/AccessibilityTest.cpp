@@ -1,7 +1,7 @@
 // What a screen reader finds: a role and a name for every control, the radio buttons as radio
 // buttons whose actions go the player's way, no text of a hidden box, the prompt on the answer
-// box, and each dialog's text heard once. The events that reach a reader need a real bridge;
-// tests/e2e/screen_reader.py listens to them on the accessibility bus.
+// box, and each dialog with the role a reader presents it by. The events that reach a reader need
+// a real bridge: tests/e2e/orca_speech.py judges what Orca speaks of them.
 
 #include "GameFixture.h"
 
@@ -303,8 +303,13 @@ TEST_F(GameTest, HiddenBoxesGiveNoSentence)
                     }
                 });
             }
-            EXPECT_FALSE(Accessible(Form1->Edit1)->textInterface());
-            EXPECT_FALSE(Accessible(Form1->Edit1)->editableTextInterface());
+            // A hidden box reads as empty, and keeps its text interface for when it is shown.
+            QAccessibleTextInterface* text = Accessible(Form1->Edit1)->textInterface();
+            ASSERT_TRUE(text);
+            EXPECT_EQ(text->characterCount(), 0);
+            EXPECT_EQ(text->text(0, -1).toStdString(), "");
+            EXPECT_EQ(text->cursorPosition(), 0);
+            EXPECT_EQ(text->selectionCount(), 0);
             EXPECT_TRUE(Accessible(Form1->Edit1)->state().invisible);
         })
         .Type(sentences[1]) // number 1 after the rotation
@@ -317,7 +322,7 @@ TEST_F(GameTest, HiddenBoxesGiveNoSentence)
             ASSERT_TRUE(text);
             EXPECT_EQ(text->text(0, text->characterCount()).toStdString(), Form1->Edit1->Text());
             EXPECT_EQ(Text(Accessible(Form1->Edit1), QAccessible::Value), Form1->Edit1->Text());
-            EXPECT_FALSE(Accessible(Form1->Edit2)->textInterface());
+            EXPECT_EQ(Accessible(Form1->Edit2)->textInterface()->characterCount(), 0);
             EXPECT_EQ(Text(Accessible(Form1->Edit2), QAccessible::Value), "");
         });
     h.Play();
@@ -338,36 +343,98 @@ TEST_F(GameTest, TheAnswerBoxCarriesThePrompt)
     EXPECT_EQ(prompts, expected);
 }
 
-TEST_F(GameTest, EachDialogIsHeardOnce)
+// The role tells a reader how to present a window as it comes up: the message box and the score
+// as alerts, read whole, that take the reader with them; each flash as a notification, read whole
+// where the reader stands, while the main window stays the active one for the reader.
+TEST_F(GameTest, EachDialogComesUpWithItsRoleAndText)
 {
     using Heard_ = std::vector<std::string>;
     random.draws = RotationDraws();
     std::vector<Heard_> heard;
-    const auto listen = [&](const vcl::TForm* form) { heard.push_back(Heard(form->Widget())); };
+    const auto listen = [&](QWidget* window) {
+        QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(window);
+        Heard_ said = Heard(window);
+        said.insert(said.begin(), dialog->role() == QAccessible::AlertMessage   ? "alert"
+                                  : dialog->role() == QAccessible::Notification ? "notification"
+                                                                                : "other");
+        heard.push_back(said);
+        if (dialog->role() == QAccessible::Notification) {
+            EXPECT_FALSE(dialog->state().active);
+            EXPECT_TRUE(Accessible(Form1)->state().active) << "the main window is held back, not left";
+        }
+    };
     h.Click(Form1->RadioButton2)
         .InMessageBox()
-        .Do("message box", [&] {
-            QWidget* box = QApplication::activeModalWidget();
-            ASSERT_TRUE(box);
-            EXPECT_EQ(QAccessible::queryAccessibleInterface(box)->role(), QAccessible::AlertMessage);
-            heard.push_back(Heard(box));
-        })
+        .Do("message box", [&] { listen(QApplication::activeModalWidget()); })
         .InMessageBox()
         .Press(Qt::Key_Return)
         .Wait(1);
     TypeSentences(sentences);
-    h.Click(Form1->RadioButton2).In(shufflemessage).Do("flash", [&] { listen(shufflemessage); });
-    h.Type(sentences[1]).Press(Qt::Key_Return).In(shufflemessage).Do("verdict", [&] { listen(shufflemessage); });
+    h.Click(Form1->RadioButton2).In(shufflemessage).Do("flash", [&] { listen(shufflemessage->Widget()); });
+    h.Type(sentences[1]).Press(Qt::Key_Return).In(shufflemessage).Do("verdict", [&] { listen(shufflemessage->Widget()); });
     for (int i = 0; i < 3; ++i)
-        h.Type("wrong").Press(Qt::Key_Return).In(shufflemessage).Do("verdict", [&] { listen(shufflemessage); });
-    h.In(Form4).Do("score", [&] { listen(Form4); }).In(Form4).Press(Qt::Key_Return);
+        h.Type("wrong").Press(Qt::Key_Return).In(shufflemessage).Do("verdict", [&] { listen(shufflemessage->Widget()); });
+    h.In(Form4).Do("score", [&] { listen(Form4->Widget()); }).In(Form4).Press(Qt::Key_Return);
     h.Play();
     const std::string box = vcl::ProgramFileName();
-    EXPECT_EQ(heard, (std::vector<Heard_>{{box, "All sentences must be at least 5 words"},
-                                          {"Shuffling Words"},
-                                          {"Correct"},
-                                          {"No"},
-                                          {"No"},
-                                          {"No"},
-                                          {"Number Right", "25% correct"}}));
+    EXPECT_EQ(heard, (std::vector<Heard_>{{"alert", box, "All sentences must be at least 5 words"},
+                                          {"notification", "Shuffling Words"},
+                                          {"notification", "Correct"},
+                                          {"notification", "No"},
+                                          {"notification", "No"},
+                                          {"notification", "No"},
+                                          {"alert", "Number Right", "25% correct"}}));
+}
+
+// A reader counts places and lengths in characters; a character outside the Basic Multilingual
+// Plane is two UTF-16 units in the box, one character to the reader.
+TEST_F(GameTest, TheBoxesTextCountsCharacters)
+{
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600
+    const QString heart = QString::fromUtf8("\xF0\x9F\x92\x9C"); // U+1F49C
+    QAccessibleEditableTextInterface* write = nullptr;
+    QAccessibleTextInterface* read = nullptr;
+    const auto box = [&] { return QString::fromStdString(Form1->Edit1->Text()); };
+    h.Click(Form1->Button1)
+        .In(Form1)
+        .Do("four characters, eight units, inserted with their length", [&] {
+            write = Accessible(Form1->Edit1)->editableTextInterface();
+            read = Accessible(Form1->Edit1)->textInterface();
+            ASSERT_TRUE(write && read);
+            write->insertText(0, grin + heart + grin + heart);
+            EXPECT_EQ(box(), grin + heart + grin + heart);
+            EXPECT_EQ(read->characterCount(), 4);
+            EXPECT_EQ(read->text(1, 3), heart + grin);
+            EXPECT_EQ(read->cursorPosition(), 4);
+        })
+        .Do("an insert, a deletion and a selection between characters", [&] {
+            write->insertText(1, "x");
+            EXPECT_EQ(box(), grin + "x" + heart + grin + heart);
+            write->deleteText(2, 3);
+            EXPECT_EQ(box(), grin + "x" + grin + heart);
+            read->setSelection(0, 1, 3);
+            int start = -1;
+            int end = -1;
+            read->selection(0, &start, &end);
+            EXPECT_EQ(std::make_pair(start, end), std::make_pair(1, 3));
+            EXPECT_EQ(QString::fromStdString(Form1->Edit1->SelText()), "x" + grin);
+            read->setCursorPosition(3);
+            EXPECT_EQ(read->cursorPosition(), 3);
+            EXPECT_EQ(read->textAtOffset(3, QAccessible::CharBoundary, &start, &end), heart);
+            EXPECT_EQ(std::make_pair(start, end), std::make_pair(3, 4));
+        })
+        .Do("a write beyond the limit keeps 80 characters, whole ones", [&] {
+            write->replaceText(0, read->characterCount(), QString(79, u'a') + grin + heart);
+            EXPECT_EQ(read->characterCount(), 80);
+            EXPECT_EQ(box(), QString(79, u'a') + grin);
+        })
+        .Do("hidden, the box reads empty through the same interface; shown, it reads its text", [&] {
+            Form1->Button1->Click(); // closes the box
+            EXPECT_EQ(read->characterCount(), 0);
+            write->insertText(0, "typed while hidden");
+            EXPECT_EQ(box(), QString(79, u'a') + grin);
+            Form1->Button1->Click(); // opens it again
+            EXPECT_EQ(read->text(0, -1), QString(79, u'a') + grin);
+        });
+    h.Play();
 }
