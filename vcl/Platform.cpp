@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QWidget>
+#include <QWindow>
 
 #ifdef MNEMOX_WITH_XCB
 #include <xcb/xcb.h>
@@ -138,6 +140,18 @@ int QtPlatform::ScreenHeight() const
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().height() : 480;
+}
+
+QMargins PlatformServices::FrameOf(const QWidget* window) const
+{
+    const QWindow* handle = window ? window->windowHandle() : nullptr;
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+QRect QtPlatform::WorkArea() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : PlatformServices::WorkArea();
 }
 
 namespace {

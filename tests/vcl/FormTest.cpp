@@ -3,25 +3,36 @@
 #include "LayerFixture.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QWindow>
 #include <QWidget>
+
+#include <algorithm>
+#include <functional>
+#include <set>
 
 namespace {
 
-// Notes the first paint of a window after each "show" in the list.
+// Notes the first paint of a window after each showing in the list, with what it paints.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(std::vector<std::string>& order) : order_(order) {}
+    FirstPaint(std::vector<std::string>& order, std::function<std::string()> seen) : order_(order), seen_(seen) {}
 
 protected:
     bool eventFilter(QObject* /*watched*/, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !order_.empty() && order_.back() == "show")
-            order_.push_back("painted");
+        if (event->type() == QEvent::Paint && !painted_.contains(std::count(order_.begin(), order_.end(), "show"))) {
+            painted_.insert(std::count(order_.begin(), order_.end(), "show"));
+            order_.push_back("painted " + seen_());
+        }
         return false;
     }
 
 private:
     std::vector<std::string>& order_;
+    std::function<std::string()> seen_;
+    std::set<long> painted_{0};
 };
 
 } // namespace
@@ -71,18 +82,20 @@ TEST_F(LayerTest, ShowModalRunsUntilModalResultAndGivesTheActivationBack)
     EXPECT_THROW(form->ShowModal(), vcl::EInvalidOperation); // already visible
 }
 
-// A dialog counts as appeared once its window has been painted: each showing activates it once,
-// after that paint, also when the dialog has been shown and painted before.
-TEST_F(LayerTest, AModalFormActivatesOnceEachShowingAfterItsFirstPaint)
+// Each showing activates the dialog once, before its window is first drawn: its first frame
+// shows what OnActivate has set, also when the dialog has been shown and painted before.
+TEST_F(LayerTest, AModalFormActivatesOnceEachShowingBeforeItsFirstFrame)
 {
     std::vector<std::string> order;
-    FirstPaint spy(order);
+    FirstPaint spy(order, [&] { return dialog->Button1->Caption(); });
     dialog->Widget()->installEventFilter(&spy);
+    int showings = 0;
     dialog->OnActivate = [&](vcl::TObject*) {
         order.push_back("activated");
-        dialog->Widget()->repaint(); // a later paint activates nothing
+        dialog->Button1->Caption = "E&xit " + std::to_string(showings);
     };
     form->Button1->OnClick = [&](vcl::TObject*) {
+        ++showings;
         order.push_back("show");
         dialog->ShowModal();
         order.push_back("closed");
@@ -90,10 +103,43 @@ TEST_F(LayerTest, AModalFormActivatesOnceEachShowingAfterItsFirstPaint)
     for (int showing = 0; showing < 2; ++showing)
         h.Click(form->Button1).In(dialog).Press(Qt::Key_X, Qt::AltModifier);
     h.Play();
-    const std::vector<std::string> once{"show", "painted", "activated", "closed"};
-    std::vector<std::string> twice = once;
-    twice.insert(twice.end(), once.begin(), once.end());
-    EXPECT_EQ(order, twice);
+    EXPECT_EQ(order, (std::vector<std::string>{"show", "activated", "painted E&xit 1", "closed", "show", "activated",
+                                                "painted E&xit 2", "closed"}));
+}
+
+// A countdown begun in the activation counts from when the first frame is on the screen; one
+// begun later counts from then.
+TEST_F(LayerTest, ATimerEnabledInTheActivationCountsFromTheFirstFrameOnTheScreen)
+{
+    h.SetFrameDelay(40);
+    auto* timer = new vcl::TTimer(dialog);
+    timer->Enabled = false;
+    timer->Interval = 1200;
+    timer->OnTimer = [&](vcl::TObject*) {
+        timer->Enabled = false;
+        dialog->Close();
+    };
+    bool inActivation = true;
+    dialog->OnActivate = [&](vcl::TObject*) {
+        if (inActivation)
+            timer->Enabled = true;
+    };
+    form->Button1->OnClick = [&](vcl::TObject*) { dialog->ShowModal(); };
+    h.Click(form->Button1)
+        .In(form)
+        .Do("not in the activation", [&] { inActivation = false; })
+        .Click(form->Button1)
+        .In(dialog)
+        .Wait(100)
+        .In(dialog)
+        .Do("enabled by hand", [&] { timer->Enabled = true; });
+    h.Play();
+    const auto spans = h.Showings("SampleDialog");
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[0].second - spans[0].first, 40 + 1200); // drawn at 40 ms, then 1200 ms on the screen
+    EXPECT_EQ(spans[1].second - spans[1].first, 40 + 100 + 1200);
+    EXPECT_FALSE(timer->Enabled);
+    EXPECT_EQ(h.PendingTimers(), 0);
 }
 
 TEST_F(LayerTest, ModalShowingsNest)

@@ -1,0 +1,120 @@
+#include "Modal.h"
+
+#include "Application.h"
+#include "Form.h"
+#include "Platform.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace vcl {
+
+QRect FitIn(const QRect& client, const QMargins& frame, const QRect& workArea, bool fixedSize)
+{
+    if (workArea.isEmpty())
+        return client;
+    QRect fitted = client;
+    if (!fixedSize) {
+        const int widest = workArea.width() - frame.left() - frame.right();
+        const int highest = workArea.height() - frame.top() - frame.bottom();
+        if (fitted.width() > widest)
+            fitted.setWidth(std::max(1, widest));
+        if (fitted.height() > highest)
+            fitted.setHeight(std::max(1, highest));
+    }
+    // Past the right or bottom edge: back inside; past the left or top edge, the more so, as the
+    // caption bar and the system menu are there.
+    int x = fitted.x();
+    int y = fitted.y();
+    x = std::min(x, workArea.x() + workArea.width() - frame.right() - fitted.width());
+    y = std::min(y, workArea.y() + workArea.height() - frame.bottom() - fitted.height());
+    x = std::max(x, workArea.x() + frame.left());
+    y = std::max(y, workArea.y() + frame.top());
+    fitted.moveTo(x, y);
+    return fitted;
+}
+
+namespace {
+
+// Whether the platform window is the widget's window or one that belongs to it (a menu of its own).
+bool BelongsTo(const QWindow* window, const QWidget* widget)
+{
+    const QWindow* own = widget->windowHandle();
+    for (const QWindow* w = window; w; w = w->transientParent()) {
+        if (w == own)
+            return true;
+    }
+    return false;
+}
+
+// Tells the desktop which window the modal one belongs to: it keeps it above that window.
+void SetParentWindow(QWidget* window, QWidget* parent)
+{
+    window->winId(); // the platform window, created hidden
+    if (QWindow* handle = window->windowHandle())
+        handle->setTransientParent(parent ? parent->windowHandle() : nullptr);
+}
+
+} // namespace
+
+void GiveActivation(QWidget* window)
+{
+    if (!window || !window->isVisible())
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+    if (TForm* form = TForm::FromWindow(window))
+        form->Activate(false);
+}
+
+void RunModal(const ModalShowing& showing)
+{
+    QWidget* window = showing.window;
+    const QPointer<QWidget> parent = Application->InputWindow();
+    window->setWindowModality(Qt::ApplicationModal);
+    SetParentWindow(window, parent);
+    showing.place(Platform().FrameOf(parent));
+    Application->PushModal(window);
+
+    // A window that the modal one blocks has been activated, by a click on it most often: the
+    // modal window comes to the front with the keyboard instead, once the desktop is done.
+    const QPointer<QWidget> modal = window;
+    const QMetaObject::Connection blocked =
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, window, [modal](QWindow* focus) {
+            if (!focus || !modal || Application->ModalWindows().empty() || Application->ModalWindows().back() != modal)
+                return;
+            if (BelongsTo(focus, modal))
+                return;
+            QMetaObject::invokeMethod(
+                modal, [modal] {
+                    if (modal && !Application->ModalWindows().empty() && Application->ModalWindows().back() == modal)
+                        GiveActivation(modal);
+                },
+                Qt::QueuedConnection);
+        });
+
+    struct Ending {
+        const ModalShowing& showing;
+        const QPointer<QWidget>& parent;
+        const QMetaObject::Connection& blocked;
+        ~Ending()
+        {
+            QObject::disconnect(blocked);
+            showing.hide();
+            Application->PopModal(showing.window);
+            showing.window->setWindowModality(Qt::NonModal);
+            GiveActivation(parent);
+        }
+    } ending{showing, parent, blocked};
+
+    showing.show();
+    Application->RunLoop(showing.done);
+}
+
+} // namespace vcl
