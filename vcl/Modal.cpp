@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -40,6 +41,9 @@ QRect FitIn(const QRect& client, const QMargins& frame, const QRect& workArea, b
 
 namespace {
 
+// How long a compositor has to hand the keyboard to a window that asked for it, in milliseconds.
+constexpr int KeyboardWait = 250;
+
 // Whether the platform window is the widget's window or one that belongs to it (a menu of its own).
 bool BelongsTo(const QWindow* window, const QWidget* widget)
 {
@@ -57,6 +61,26 @@ void SetParentWindow(QWidget* window, QWidget* parent)
     window->winId(); // the platform window, created hidden
     if (QWindow* handle = window->windowHandle())
         handle->setTransientParent(parent ? parent->windowHandle() : nullptr);
+}
+
+// A window that the modal one blocks has been activated: the modal window is brought forward and
+// given the keyboard. A Wayland compositor may keep the keyboard where it is (its answer to a
+// window asking for the activation can be "urgent" only); a window shown anew is given the
+// keyboard as any new window is, so the modal one is shown anew when the keyboard has not come.
+void BringForward(const QPointer<QWidget>& modal)
+{
+    GiveActivation(modal);
+    if (QGuiApplication::platformName() != QStringLiteral("wayland"))
+        return;
+    QTimer::singleShot(KeyboardWait, modal, [modal] {
+        if (!modal || !modal->isVisible() || Application->ModalWindows().empty() ||
+            Application->ModalWindows().back() != modal)
+            return;
+        if (QGuiApplication::focusWindow() && BelongsTo(QGuiApplication::focusWindow(), modal))
+            return;
+        modal->hide();
+        modal->show();
+    });
 }
 
 } // namespace
@@ -94,7 +118,7 @@ void RunModal(const ModalShowing& showing)
             QMetaObject::invokeMethod(
                 modal, [modal] {
                     if (modal && !Application->ModalWindows().empty() && Application->ModalWindows().back() == modal)
-                        GiveActivation(modal);
+                        BringForward(modal);
                 },
                 Qt::QueuedConnection);
         });
