@@ -2,6 +2,8 @@
 
 #include "LayerFixture.h"
 
+#include "Modal.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -245,4 +247,144 @@ TEST_F(LayerTest, CreateFormSetsTheReferenceLoadsTheControlsThenRunsOnCreate)
     EXPECT_EQ(app->MainForm, form); // the first form created stays the main form
     EXPECT_FALSE(OrderForm->Visible);
     OrderForm = nullptr;
+}
+
+namespace {
+
+QWindow* ParentOf(const QWidget* window) { return window->windowHandle() ? window->windowHandle()->transientParent() : nullptr; }
+
+bool OffersMinimiseOrMaximise(const QWidget* window)
+{
+    const Qt::WindowFlags flags = window->windowFlags();
+    return !(flags & Qt::CustomizeWindowHint) ||
+           (flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) != 0;
+}
+
+} // namespace
+
+// Every modal window, form or message box, belongs to the window that took input when it opened:
+// the desktop is told so, and it offers only the system menu's Close.
+TEST_F(LayerTest, ModalWindowsBelongToTheWindowTheyWereOpenedFrom)
+{
+    TSampleDialog* inner = nullptr;
+    app->CreateForm(inner);
+    inner->Name = "Inner";
+    dialog->Button1->OnClick = [&](vcl::TObject*) { inner->ShowModal(); };
+    inner->Button1->OnClick = [&](vcl::TObject*) { vcl::ShowMessage("From the inner dialog"); };
+    form->Button1->OnClick = [&](vcl::TObject*) { dialog->ShowModal(); };
+    form->Button2->OnClick = [&](vcl::TObject*) { vcl::ShowMessage("From the main form"); };
+    h.Click(form->Button1)
+        .In(dialog)
+        .Do("the dialog", [&] {
+            EXPECT_EQ(ParentOf(dialog->Widget()), form->Widget()->windowHandle());
+            EXPECT_FALSE(OffersMinimiseOrMaximise(dialog->Widget()));
+        })
+        .Click(dialog->Button1)
+        .In(inner)
+        .Do("the inner dialog", [&] { EXPECT_EQ(ParentOf(inner->Widget()), dialog->Widget()->windowHandle()); })
+        .Click(inner->Button1)
+        .InMessageBox()
+        .Do("the box from the inner dialog", [&] {
+            EXPECT_EQ(ParentOf(h.InputWindow()), inner->Widget()->windowHandle());
+            EXPECT_FALSE(OffersMinimiseOrMaximise(h.InputWindow()));
+        })
+        .InMessageBox()
+        .Press(Qt::Key_Return)
+        .In(inner)
+        .CloseWindow()
+        .In(dialog)
+        .CloseWindow()
+        .Click(form->Button2)
+        .InMessageBox()
+        .Do("the box from the main form", [&] {
+            EXPECT_EQ(ParentOf(h.InputWindow()), form->Widget()->windowHandle());
+            EXPECT_FALSE(OffersMinimiseOrMaximise(h.InputWindow()));
+        })
+        .InMessageBox()
+        .Press(Qt::Key_Return);
+    h.Play();
+    EXPECT_FALSE(h.Failed());
+    EXPECT_EQ(h.MessageTexts(), (std::vector<std::string>{"From the inner dialog", "From the main form"}));
+}
+
+// The desktop activates a window that a modal one blocks (the player has clicked it, or the modal
+// window has been minimised and the player goes back to the program): the modal window comes
+// back to the front with the keyboard.
+TEST_F(LayerTest, ActivatingABlockedWindowBringsTheModalOneForwardWithTheKeyboard)
+{
+    form->Button1->OnClick = [&](vcl::TObject*) { dialog->ShowModal(); };
+    form->Button2->OnClick = [&](vcl::TObject*) { vcl::ShowMessage("A rule"); };
+    const auto clickMain = [&] { form->Widget()->windowHandle()->requestActivate(); };
+    const auto keyboardIn = [](QWidget* window) {
+        return [window] { EXPECT_EQ(QGuiApplication::focusWindow(), window->windowHandle()); };
+    };
+    h.Click(form->Button1)
+        .In(dialog)
+        .Do("click on the main form", clickMain)
+        .In(dialog)
+        .Do("the dialog has the keyboard", keyboardIn(dialog->Widget()))
+        .In(dialog)
+        .Do("minimise the dialog", [&] {
+            dialog->Widget()->showMinimized();
+            clickMain();
+        })
+        .In(dialog)
+        .Do("back from minimised", [&] {
+            EXPECT_FALSE(dialog->Widget()->isMinimized());
+            keyboardIn(dialog->Widget())();
+        })
+        .In(dialog)
+        .Press(Qt::Key_X, Qt::AltModifier)
+        .Click(form->Button2)
+        .InMessageBox()
+        .Do("click on the main form", clickMain)
+        .InMessageBox()
+        .Do("the box has the keyboard", [&] { keyboardIn(h.InputWindow())(); })
+        .InMessageBox()
+        .Press(Qt::Key_Return)
+        .In(form)
+        .Do("the main form has the keyboard again", keyboardIn(form->Widget()));
+    h.Play();
+    EXPECT_FALSE(h.Failed());
+    EXPECT_TRUE(form->events.empty());
+}
+
+// The frame the desktop draws stays inside the work area: the window is moved in, and made
+// smaller only where it cannot fit; Left, Top, Width and Height keep their values.
+TEST(FitIn, MovesAndShrinksOnlyWhatLiesOutsideTheWorkArea)
+{
+    const QMargins frame(4, 30, 4, 4);
+    struct Case {
+        QRect client, work;
+        bool fixedSize;
+        QRect fitted;
+    };
+    const Case cases[] = {
+        {{100, 100, 400, 300}, {0, 0, 1024, 768}, false, {100, 100, 400, 300}}, // inside: unchanged
+        {{0, 20, 1028, 752}, {0, 0, 1024, 768}, false, {4, 30, 1016, 734}},    // the adapted main window
+        {{0, 20, 640, 460}, {0, 0, 640, 480}, false, {4, 30, 632, 446}},       // the designed one
+        {{0, 20, 1028, 752}, {0, 32, 1024, 700}, false, {4, 62, 1016, 666}},    // under a top panel
+        {{900, 700, 200, 100}, {0, 0, 1024, 768}, true, {820, 664, 200, 100}},  // a dialog past the corner
+        {{-50, -50, 2000, 100}, {0, 0, 1024, 768}, true, {4, 30, 2000, 100}},   // too wide, fixed: its left edge shows
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vcl::FitIn(c.client, frame, c.work, c.fixedSize), c.fitted) << c.client.x() << "," << c.client.y();
+}
+
+TEST_F(LayerTest, TheFrameStaysInsideTheWorkAreaAlsoWhenTheScreenShrinks)
+{
+    h.SetDesktopFrame(QMargins(4, 30, 4, 4));
+    h.SetScreenSize(1024, 768);
+    form->SetBounds(-4, -4, 1036, 780);
+    EXPECT_EQ(form->Widget()->geometry(), QRect(4, 30, 1016, 734));
+    h.Do("the screen shrinks", [&] { h.SetScreenSize(640, 480); })
+        .Do("fitted again", [&] {
+            EXPECT_EQ(form->Widget()->geometry(), QRect(4, 30, 632, 446));
+            EXPECT_EQ(form->Left, -4);
+            EXPECT_EQ(form->Top, -4);
+            EXPECT_EQ(form->Width, 1036);
+            EXPECT_EQ(form->Height, 780);
+            EXPECT_EQ(form->Button1->Widget()->pos(), QPoint(8, 30)); // the controls keep their places
+        });
+    h.Play();
 }
