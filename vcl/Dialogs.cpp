@@ -61,6 +61,7 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
     };
     showing.show = [&] {
         Platform().MessageShown(caption, text);
+        DrawOnceActive(&box);
         box.show();
         box.activateWindow();
         Platform().WindowShown(&box);

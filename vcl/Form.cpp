@@ -146,6 +146,7 @@ void TForm::SetVisible(bool visible)
     atFirstFrame_.clear(); // a countdown begun goes on from its start
     if (visible) {
         ApplyBounds();
+        DrawOnceActive(window_);
         TControl::SetVisible(true);
         window_->raise();
         window_->activateWindow();

@@ -4,6 +4,7 @@
 #include "Form.h"
 #include "Platform.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
@@ -43,6 +44,8 @@ namespace {
 
 // How long a compositor has to hand the keyboard to a window that asked for it, in milliseconds.
 constexpr int KeyboardWait = 250;
+// How long a window manager has to activate a window just shown before it is drawn anyway.
+constexpr int ActivationWait = 200;
 
 // Whether the platform window is the widget's window or one that belongs to it (a menu of its own).
 bool BelongsTo(const QWindow* window, const QWidget* widget)
@@ -83,7 +86,46 @@ void BringForward(const QPointer<QWidget>& modal)
     });
 }
 
+// Holds a window's drawing until it is active.
+class UntilActive : public QObject {
+public:
+    explicit UntilActive(QWidget* window) : QObject(window), window_(window)
+    {
+        window->setUpdatesEnabled(false);
+        window->installEventFilter(this);
+        QTimer::singleShot(ActivationWait, this, [this] { Release(); });
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Hide)
+            Release();
+        return false;
+    }
+
+private:
+    void Release()
+    {
+        if (released_)
+            return;
+        released_ = true;
+        window_->removeEventFilter(this);
+        window_->setUpdatesEnabled(true);
+        deleteLater();
+    }
+
+    QWidget* window_;
+    bool released_ = false;
+};
+
 } // namespace
+
+void DrawOnceActive(QWidget* window)
+{
+    if (QGuiApplication::platformName() == QStringLiteral("xcb") && window->updatesEnabled())
+        new UntilActive(window);
+}
 
 void GiveActivation(QWidget* window)
 {

@@ -40,6 +40,11 @@ void RunModal(const ModalShowing& showing);
 // a form's first tab stop focused when none of its controls has the focus.
 void GiveActivation(QWidget* window);
 
+// On X11 a window shown is drawn only once the window manager has activated it (or after a
+// short while, if it does not), so that its first frame shows it active: its focused control
+// marked, its caret. Call before the window is shown.
+void DrawOnceActive(QWidget* window);
+
 // The client rectangle moved, and made smaller only where it cannot fit, so that with its frame
 // it lies inside the work area. A fixed-size window is only moved.
 QRect FitIn(const QRect& client, const QMargins& frame, const QRect& workArea, bool fixedSize);

@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include <functional>
+#include <unordered_map>
 #include <string>
 
 class QWidget;
@@ -51,12 +52,15 @@ public:
     int ScreenWidth() const override;
     int ScreenHeight() const override;
     QRect WorkArea() const override;
+    QMargins FrameOf(const QWidget* window) const override;
     void WindowOnScreen(QWidget* window) override;
     void WindowHidden(QWidget* window) override;
 
 private:
     class TimerHost;
     TimerHost* timers_;
+    // The frames the window manager has said it will draw round windows not shown yet.
+    mutable std::unordered_map<unsigned long long, QMargins> requestedFrames_;
 };
 
 // The platform in use; QtPlatform unless another has been installed.

@@ -433,6 +433,13 @@ def play(s):
     binary = install(s.args.cmake, s.args.build, s.work)
     s.step = "starting " + s.desktop
     s.start()
+    if not s.wayland:
+        s.step = "watching the first frames"
+        s.frames = subprocess.Popen([s.args.first_frames], env=s.env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+        if s.frames.stdout.readline().strip() != b"ready":
+            raise Failure("the first-frame watcher did not start")
+        s.procs.append(s.frames)
     s.step = "starting the program"
     s.start_program(binary)
     s.step = "waiting for the main window"
@@ -465,16 +472,8 @@ def play(s):
     s.step = "Help"
     s.check_parent(HELP, "Help")
     s.check_fixed(HELP, "Help")
+    time.sleep(2.5)  # long enough for its first frame to be compared, whatever its caret does
     close_then_key(s, HELP, "Help", ["alt+x"], ["Return"], HELP)
-    if s.desktop == "openbox":
-        s.step = "minimising Help under openbox"
-        wid = s.x_window(HELP)
-        s.run("xdotool", "windowminimize", str(wid))
-        s.wait_for("the main window to go with Help", lambda: "Iconic" in s.run(
-            "xprop", "-id", str(s.main_id), "WM_STATE", check=False))
-        s.run("xdotool", "windowactivate", str(s.main_id), check=False)
-        s.wait_for("Help to come back with the main window", lambda: "Normal" in s.run(
-            "xprop", "-id", str(wid), "WM_STATE", check=False))
     s.key("alt+x")
     s.wait_closed(HELP, "Help to close")
 
@@ -503,6 +502,27 @@ def play(s):
     s.settled("the score")
     s.key("Return")
     s.wait_closed(SCORE, "the score to close")
+    if not s.wayland:
+        # Read before the minimising below maps the windows anew, one over the other.
+        time.sleep(1.0)
+        check_first_frames(s)
+
+    if s.desktop == "openbox":
+        s.step = "minimising Help under openbox"
+        info = s.run("xwininfo", "-id", str(s.main_id))
+        x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+        y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+        hx, hy, hw, hh = play_game.HELP_BUTTON
+        s.click_at(x + s.dx + hx + hw // 2, y + s.dy + hy + hh // 2)
+        wid = s.wait_shown(HELP, "Help")
+        s.run("xdotool", "windowminimize", str(wid))
+        s.wait_for("the main window to go with Help", lambda: "Iconic" in s.run(
+            "xprop", "-id", str(s.main_id), "WM_STATE", check=False))
+        s.run("xdotool", "windowactivate", str(s.main_id), check=False)
+        s.wait_for("Help to come back with the main window", lambda: "Normal" in s.run(
+            "xprop", "-id", str(wid), "WM_STATE", check=False))
+        s.key("alt+x")
+        s.wait_closed(HELP, "Help to close")
 
     s.step = "ending the program"
     time.sleep(0.3)
@@ -515,9 +535,34 @@ def play(s):
         raise Failure("the program ended with exit code %d" % code)
 
 
+def check_first_frames(s):
+    s.step = "comparing each window's first frame with its settled one"
+    s.frames.terminate()
+    lines = s.frames.communicate(timeout=10)[0].decode(errors="replace").splitlines()
+    with open(s.log("first-frames.log"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    showings = [re.match(r'showing "(.*)" (\d+x\d+): (.*)$', line) for line in lines]
+    showings = [m for m in showings if m]
+    def caret(verdict):
+        """A difference no larger than a text caret, which blinks on."""
+        m = re.search(r"within (\d+)x(\d+)\+", verdict)
+        return bool(m) and int(m.group(1)) <= 2 and int(m.group(2)) <= 24
+    stale = [m.group(0) for m in showings if "equals" not in m.group(3) and not caret(m.group(3))]
+    if stale:
+        raise Failure("stale first frames:\n" + "\n".join(stale))
+    seen = {m.group(1) for m in showings}
+    missing = [t for t in (MAIN, BOX, HELP, FLASH, SCORE) if t not in seen]
+    if missing:
+        raise Failure("no first frame read of %s; read: %s" % (", ".join('"%s"' % t for t in missing),
+                                                              "; ".join(m.group(0) for m in showings)))
+    s.first_frames = len(showings)
+
+
 def main():
-    s = play_game.new_session(__doc__, 240, session=Desktop, options=lambda parser: parser.add_argument(
-        "--desktop", required=True, choices=X11_DESKTOPS + WAYLAND_DESKTOPS))
+    def options(parser):
+        parser.add_argument("--desktop", required=True, choices=X11_DESKTOPS + WAYLAND_DESKTOPS)
+        parser.add_argument("--first-frames", required=True, help="the first-frame watcher (mnemox_firstframes)")
+    s = play_game.new_session(__doc__, 240, session=Desktop, options=options)
     os.makedirs(s.shots, exist_ok=True)
     started = time.monotonic()
     try:
@@ -538,6 +583,8 @@ def main():
     finally:
         s.stop()
     signal.alarm(0)
+    if getattr(s, "first_frames", None):
+        print("%d showings, each first frame equal to its settled one (see first-frames.log)" % s.first_frames)
     if s.keyboard_gaps:
         print("weston handed the keyboard back %s s after the dialogs closed" % ", ".join(
             "%.2f" % g for g in s.keyboard_gaps))
