@@ -22,7 +22,7 @@ MNEMOX_TEST_PACKAGES=(
     desktop-file-utils appstream lintian
     dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi
     openbox xinput
-    libx11-dev libxdamage-dev xfwm4 metacity sway cage mutter kwin-wayland xwayland
+    libx11-dev libxdamage-dev xfwm4 metacity sway cage mutter kwin-wayland xwayland passwd
 )
 
 # What tools/bench.sh needs besides: Xlib and its DAMAGE extension for the measuring programs,

@@ -234,10 +234,15 @@ class Desktop(play_game.Session):
             cmd = ["cage", "--", "sleep", "infinity"]
         elif self.desktop == "mutter":
             env = self.with_session_bus(env)
+            env["MUTTER_DEBUG_DUMMY_MODE_SPECS"] = "%dx%d" % (w, h)  # the nested output's size
             cmd = ["mutter", "--nested", "--wayland", "--no-x11", "--wayland-display=wayland-mnemox"]
         else:
             env = self.with_session_bus(env)
-            cmd = ["kwin_wayland", "--x11-display", self.env["DISPLAY"], "--width", str(w), "--height", str(h),
+            # kwin_wayland carries a file capability (to raise its own priority) that a container's
+            # bounding set may lack, which makes it fail to start: a copy runs without it.
+            kwin = self.log("kwin_wayland")
+            shutil.copy(shutil.which("kwin_wayland"), kwin)
+            cmd = [kwin, "--x11-display", self.env["DISPLAY"], "--width", str(w), "--height", str(h),
                    "--socket", "wayland-mnemox", "--no-lockscreen", "--no-global-shortcuts"]
         proc = self.spawn(cmd, env, self.desktop + ".log", user)
 
