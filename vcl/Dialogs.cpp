@@ -28,6 +28,10 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
+        // Its size is known now, and with it which frame the desktop will draw.
+        const QMargins toCome = Platform().FrameToCome(this);
+        if (!toCome.isNull())
+            frame = toCome;
         const int outerWidth = width() + frame.left() + frame.right();
         const int outerHeight = height() + frame.top() + frame.bottom();
         const QPoint client((Platform().ScreenWidth() - outerWidth) / 2 + frame.left(),

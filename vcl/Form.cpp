@@ -145,6 +145,12 @@ void TForm::SetVisible(bool visible)
     framePosted_ = false;
     atFirstFrame_.clear(); // a countdown begun goes on from its start
     if (visible) {
+        // Placed with the frame the desktop will draw, when it says so before the first showing.
+        if (Platform().FrameOf(window_).isNull()) {
+            const QMargins toCome = Platform().FrameToCome(window_);
+            if (!toCome.isNull())
+                frameGuess_ = toCome;
+        }
         ApplyBounds();
         DrawOnceActive(window_);
         TControl::SetVisible(true);

@@ -19,25 +19,23 @@ QRect FitIn(const QRect& client, const QMargins& frame, const QRect& workArea, b
 {
     if (workArea.isEmpty())
         return client;
-    QRect fitted = client;
-    if (!fixedSize) {
-        const int widest = workArea.width() - frame.left() - frame.right();
-        const int highest = workArea.height() - frame.top() - frame.bottom();
-        if (fitted.width() > widest)
-            fitted.setWidth(std::max(1, widest));
-        if (fitted.height() > highest)
-            fitted.setHeight(std::max(1, highest));
+    // The caption bar and the system menu stay on the screen: a frame past the left or top edge
+    // is moved in. Past the right or bottom edge, a window that can be resized is cut there, so
+    // that its controls keep their places; a fixed-size one is moved in as far as it can be.
+    const int right = workArea.x() + workArea.width() - frame.right();
+    const int bottom = workArea.y() + workArea.height() - frame.bottom();
+    int x = std::max(client.x(), workArea.x() + frame.left());
+    int y = std::max(client.y(), workArea.y() + frame.top());
+    int width = client.width();
+    int height = client.height();
+    if (fixedSize) {
+        x = std::max(std::min(x, right - width), workArea.x() + frame.left());
+        y = std::max(std::min(y, bottom - height), workArea.y() + frame.top());
+    } else {
+        width = std::max(1, std::min(width, right - x));
+        height = std::max(1, std::min(height, bottom - y));
     }
-    // Past the right or bottom edge: back inside; past the left or top edge, the more so, as the
-    // caption bar and the system menu are there.
-    int x = fitted.x();
-    int y = fitted.y();
-    x = std::min(x, workArea.x() + workArea.width() - frame.right() - fitted.width());
-    y = std::min(y, workArea.y() + workArea.height() - frame.bottom() - fitted.height());
-    x = std::max(x, workArea.x() + frame.left());
-    y = std::max(y, workArea.y() + frame.top());
-    fitted.moveTo(x, y);
-    return fitted;
+    return QRect(x, y, width, height);
 }
 
 namespace {

@@ -45,8 +45,9 @@ void GiveActivation(QWidget* window);
 // marked, its caret. Call before the window is shown.
 void DrawOnceActive(QWidget* window);
 
-// The client rectangle moved, and made smaller only where it cannot fit, so that with its frame
-// it lies inside the work area. A fixed-size window is only moved.
+// The client rectangle fitted so that with its frame it lies inside the work area: moved in past
+// the left and top edges, cut at the right and bottom ones (a fixed-size window is moved in
+// there too).
 QRect FitIn(const QRect& client, const QMargins& frame, const QRect& workArea, bool fixedSize);
 
 } // namespace vcl

@@ -153,24 +153,21 @@ bool WindowManagerRuns(xcb_connection_t* connection, xcb_window_t root)
 } // namespace
 #endif
 
-// A window that has never been shown has no frame yet: on X11 the window manager is asked which
-// frame it will draw (_NET_REQUEST_FRAME_EXTENTS), once for each window, so that the window is
-// placed with it from its first showing.
-QMargins QtPlatform::FrameOf(const QWidget* window) const
+// On X11 the window manager is asked which frame it will draw (_NET_REQUEST_FRAME_EXTENTS), so
+// that a window is placed with it from its first showing.
+QMargins QtPlatform::FrameToCome(QWidget* window)
 {
-    QMargins frame = PlatformServices::FrameOf(window);
+    QMargins frame;
 #ifdef MNEMOX_WITH_XCB
     xcb_connection_t* connection = XConnection();
-    if (!frame.isNull() || !window || window->isVisible() || !connection)
+    if (!window || !connection)
         return frame;
-    const auto id = static_cast<xcb_window_t>(window->winId());
-    if (auto known = requestedFrames_.find(id); known != requestedFrames_.end())
-        return known->second;
-    QMargins& requested = requestedFrames_[id];
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (!screen || !WindowManagerRuns(connection, screen->root))
-        return requested;
+        return frame;
+    const auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+    xcb_delete_property(connection, id, extents); // an answer given before would be taken for this one
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
@@ -180,13 +177,13 @@ QMargins QtPlatform::FrameOf(const QWidget* window) const
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&request));
     xcb_flush(connection);
-    // The answer comes as a property of the window, within a few milliseconds.
-    for (int tries = 0; tries < 40 && !FrameExtents(connection, id, extents, requested); ++tries)
+    // The answer comes as a property of the window, within a few milliseconds, if at all.
+    for (int tries = 0; tries < 20 && !FrameExtents(connection, id, extents, frame); ++tries)
         usleep(5000);
-    return requested;
 #else
-    return frame;
+    (void)window;
 #endif
+    return frame;
 }
 
 // A round trip to the X server: once it answers, it has carried out every request sent before,

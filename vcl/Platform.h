@@ -7,7 +7,6 @@
 #include <QRect>
 
 #include <functional>
-#include <unordered_map>
 #include <string>
 
 class QWidget;
@@ -32,6 +31,9 @@ public:
     virtual QRect WorkArea() const { return QRect(0, 0, ScreenWidth(), ScreenHeight()); }
     // The frame the desktop draws round a window, as far as it is known yet.
     virtual QMargins FrameOf(const QWidget* window) const;
+    // The frame the desktop says it will draw round a window about to be shown (none when it
+    // does not say).
+    virtual QMargins FrameToCome(QWidget* window) { return FrameOf(window); }
 
     // Notifications of what the player sees.
     virtual void WindowShown(QWidget* /*window*/) {}
@@ -52,15 +54,13 @@ public:
     int ScreenWidth() const override;
     int ScreenHeight() const override;
     QRect WorkArea() const override;
-    QMargins FrameOf(const QWidget* window) const override;
+    QMargins FrameToCome(QWidget* window) override;
     void WindowOnScreen(QWidget* window) override;
     void WindowHidden(QWidget* window) override;
 
 private:
     class TimerHost;
     TimerHost* timers_;
-    // The frames the window manager has said it will draw round windows not shown yet.
-    mutable std::unordered_map<unsigned long long, QMargins> requestedFrames_;
 };
 
 // The platform in use; QtPlatform unless another has been installed.

@@ -351,30 +351,36 @@ TEST_F(LayerTest, ActivatingABlockedWindowBringsTheModalOneForwardWithTheKeyboar
 
 // The frame the desktop draws stays inside the work area: the window is moved in, and made
 // smaller only where it cannot fit; Left, Top, Width and Height keep their values.
-TEST(FitIn, MovesAndShrinksOnlyWhatLiesOutsideTheWorkArea)
+TEST(FitIn, MovesInAtTheLeftAndTopAndCutsAtTheRightAndBottom)
 {
     const QMargins frame(4, 30, 4, 4);
     struct Case {
         QRect client, work;
+        QMargins frame;
         bool fixedSize;
         QRect fitted;
     };
     const Case cases[] = {
-        {{100, 100, 400, 300}, {0, 0, 1024, 768}, false, {100, 100, 400, 300}}, // inside: unchanged
-        {{0, 20, 1028, 752}, {0, 0, 1024, 768}, false, {4, 30, 1016, 734}},    // the adapted main window
-        {{0, 20, 640, 460}, {0, 0, 640, 480}, false, {4, 30, 632, 446}},       // the designed one
-        {{0, 20, 1028, 752}, {0, 32, 1024, 700}, false, {4, 62, 1016, 666}},    // under a top panel
-        {{900, 700, 200, 100}, {0, 0, 1024, 768}, true, {820, 664, 200, 100}},  // a dialog past the corner
-        {{-50, -50, 2000, 100}, {0, 0, 1024, 768}, true, {4, 30, 2000, 100}},   // too wide, fixed: its left edge shows
+        {{100, 100, 400, 300}, {0, 0, 1024, 768}, frame, false, {100, 100, 400, 300}}, // inside: unchanged
+        {{0, 20, 1028, 752}, {0, 0, 1024, 768}, frame, false, {4, 30, 1016, 734}},    // the adapted main window
+        {{0, 20, 640, 460}, {0, 0, 640, 480}, frame, false, {4, 30, 632, 446}},       // the designed one
+        {{0, 20, 802, 582}, {0, 0, 800, 600}, QMargins(), false, {0, 20, 800, 580}},  // no frame: only cut
+        {{0, 20, 1028, 752}, {0, 32, 1024, 700}, frame, false, {4, 62, 1016, 666}},   // under a top panel
+        {{300, 200, 1000, 700}, {0, 0, 1024, 768}, frame, false, {300, 200, 720, 564}}, // cut, not moved
+        {{900, 700, 200, 100}, {0, 0, 1024, 768}, frame, true, {820, 664, 200, 100}},  // a dialog past the corner
+        {{-50, -50, 2000, 100}, {0, 0, 1024, 768}, frame, true, {4, 30, 2000, 100}},   // too wide: its left edge shows
     };
     for (const Case& c : cases)
-        EXPECT_EQ(vcl::FitIn(c.client, frame, c.work, c.fixedSize), c.fitted) << c.client.x() << "," << c.client.y();
+        EXPECT_EQ(vcl::FitIn(c.client, c.frame, c.work, c.fixedSize), c.fitted)
+            << c.client.x() << "," << c.client.y() << " " << c.client.width() << "x" << c.client.height();
 }
 
 TEST_F(LayerTest, TheFrameStaysInsideTheWorkAreaAlsoWhenTheScreenShrinks)
 {
     h.SetDesktopFrame(QMargins(4, 30, 4, 4));
     h.SetScreenSize(1024, 768);
+    form->Visible = false;
+    form->Visible = true;
     form->SetBounds(-4, -4, 1036, 780);
     EXPECT_EQ(form->Widget()->geometry(), QRect(4, 30, 1016, 734));
     h.Do("the screen shrinks", [&] { h.SetScreenSize(640, 480); })
