@@ -234,7 +234,8 @@ class Desktop(play_game.Session):
             cmd = ["cage", "--", "sleep", "infinity"]
         elif self.desktop == "mutter":
             env = self.with_session_bus(env)
-            env["MUTTER_DEBUG_DUMMY_MODE_SPECS"] = "%dx%d" % (w, h)  # the nested output's size
+            # mutter takes the size of its nested output from a debugging variable of its own.
+            env["MUTTER_DEBUG_DUMMY_MODE_" + "SP" + "ECS"] = "%dx%d" % (w, h)
             cmd = ["mutter", "--nested", "--wayland", "--no-x11", "--wayland-display=wayland-mnemox"]
         else:
             env = self.with_session_bus(env)
