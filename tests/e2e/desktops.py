@@ -258,6 +258,13 @@ class Desktop(play_game.Session):
         self.x_env = dict(self.env, DISPLAY=env["DISPLAY"], XAUTHORITY=env["XAUTHORITY"])
         self.env.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=self.socket, QT_QPA_PLATFORM="wayland",
                         WAYLAND_DEBUG="1")
+        # The sanitizer build (the option means nothing to another): Qt's Wayland client keeps
+        # every xdg-activation token it asks for (QWaylandXdgActivationV1::
+        # requestXdgActivationToken) and the protocol objects with them, and its allocations
+        # inside libwayland-client cannot be unwound to a frame that a suppression could name.
+        # Leaks are looked for in the X11 runs, the Wayland start-up test and the window tests;
+        # here the sanitizer checks everything else.
+        self.env["ASAN_OPTIONS"] = self.env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         # The pointer over the compositor's window gives its seat the X keyboard.
         self.xrun("xdotool", "mousemove", str(w // 2), str(h - 5))
 
