@@ -24,6 +24,7 @@ MNEMOX_TEST_PACKAGES=(
     dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi
     openbox xinput
     orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng libao4
+    libx11-dev libxdamage-dev xfwm4 metacity sway cage mutter kwin-wayland xwayland passwd
 )
 
 # What tools/bench.sh needs besides: Xlib and its DAMAGE extension for the measuring programs,

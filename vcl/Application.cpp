@@ -278,13 +278,4 @@ QWidget* TApplication::InputWindow() const
     return MainForm && MainForm->Visible ? MainForm->Widget() : nullptr;
 }
 
-void TApplication::Reactivate(QWidget* window)
-{
-    if (!window || !window->isVisible())
-        return;
-    window->activateWindow();
-    if (TForm* form = TForm::FromWindow(window); form && !form->ActiveControl())
-        form->SelectFirst();
-}
-
 } // namespace vcl

@@ -63,8 +63,6 @@ public:
     void PopModal(QWidget* window);
     // The window that takes the player's input: the innermost modal one, else the main form's.
     QWidget* InputWindow() const;
-    // Gives the activation back to a window after a modal one has closed.
-    void Reactivate(QWidget* window);
 
 private:
     void Adopt(TForm* form);

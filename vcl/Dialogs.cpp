@@ -1,12 +1,12 @@
 #include "Dialogs.h"
 
 #include "Application.h"
+#include "Modal.h"
 #include "Platform.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QWindow>
 
 namespace vcl {
 
@@ -17,22 +17,28 @@ std::string ProgramFileName()
 
 namespace {
 
-// The frame a window manager draws round a window, as far as it is known yet.
-QMargins FrameOf(const QWidget* window)
-{
-    const QWindow* handle = window ? window->windowHandle() : nullptr;
-    return handle ? handle->frameMargins() : QMargins();
-}
+// The box takes its size as it is shown, before the desktop has it: it is centred then, with the
+// frame it is given, and so appears in its place, never to move.
+class MessageBoxWindow : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    QMargins frame;
 
-// Puts the box, with its frame, in the middle of the screen.
-void Centre(QWidget& box, const QMargins& frame)
-{
-    const int outerWidth = box.width() + frame.left() + frame.right();
-    const int outerHeight = box.height() + frame.top() + frame.bottom();
-    const QPoint client((Platform().ScreenWidth() - outerWidth) / 2 + frame.left(),
-                        (Platform().ScreenHeight() - outerHeight) / 2 + frame.top());
-    box.setGeometry(QRect(client, box.size()));
-}
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        // Its size is known now, and with it which frame the desktop will draw.
+        const QMargins toCome = Platform().FrameToCome(this);
+        if (!toCome.isNull())
+            frame = toCome;
+        const int outerWidth = width() + frame.left() + frame.right();
+        const int outerHeight = height() + frame.top() + frame.bottom();
+        const QPoint client((Platform().ScreenWidth() - outerWidth) / 2 + frame.left(),
+                            (Platform().ScreenHeight() - outerHeight) / 2 + frame.top());
+        setGeometry(QRect(client, size()));
+    }
+};
 
 } // namespace
 
@@ -44,34 +50,32 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
         return;
     QString body = QString::fromStdString(text);
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    QString::fromStdString(caption), body, QMessageBox::Ok);
+    MessageBoxWindow box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::NoIcon,
+                         QString::fromStdString(caption), body, QMessageBox::Ok);
+    box.setWindowFlags(DialogFrame);
     box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
     bool closed = false;
     QObject::connect(&box, &QDialog::finished, [&closed] { closed = true; });
 
-    QWidget* previous = Application->InputWindow();
-    Application->PushModal(&box);
-    Platform().MessageShown(caption, text);
-    // A window manager frames the box only once it is shown: until then the frame of the
-    // window behind it stands in for its own, and the box moves once its own is known.
-    QMargins frame = FrameOf(previous);
-    box.show();
-    Centre(box, frame);
-    box.activateWindow();
-    Platform().WindowShown(&box);
-    Application->RunLoop([&] {
-        if (!closed && FrameOf(&box) != frame && !FrameOf(&box).isNull()) {
-            frame = FrameOf(&box);
-            Centre(box, frame);
-        }
-        return closed;
-    });
-    box.hide();
-    Platform().WindowHidden(&box);
-    Application->PopModal(&box);
-    Application->Reactivate(previous);
+    ModalShowing showing;
+    showing.window = &box;
+    showing.place = [&box](const QMargins& frameGuess) {
+        const QMargins own = Platform().FrameOf(&box);
+        box.frame = own.isNull() ? frameGuess : own;
+    };
+    showing.show = [&] {
+        Platform().MessageShown(caption, text);
+        DrawOnceActive(&box);
+        box.show();
+        box.activateWindow();
+        Platform().WindowShown(&box);
+    };
+    showing.done = [&closed] { return closed; };
+    showing.hide = [&box] {
+        box.hide();
+        Platform().WindowHidden(&box);
+    };
+    RunModal(showing);
 }
 
 } // namespace vcl

@@ -2,11 +2,14 @@
 
 #include "Application.h"
 #include "Button.h"
+#include "Modal.h"
 #include "Platform.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -14,7 +17,7 @@
 namespace vcl {
 
 namespace {
-const QEvent::Type ActivateEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type FirstFrameEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 }
 
 class FormWindow : public QWidget {
@@ -24,14 +27,14 @@ public:
 protected:
     bool event(QEvent* event) override
     {
-        if (event->type() == ActivateEvent) {
-            form->Activated();
+        if (event->type() == FirstFrameEvent) {
+            form->FirstFrame();
             return true;
         }
         if (event->type() == QEvent::WindowActivate) {
             // Coming back from another window or program, as well as the first showing.
             const bool handled = QWidget::event(event);
-            form->WindowActivated();
+            form->Activate(false);
             return handled;
         }
         return QWidget::event(event);
@@ -63,6 +66,10 @@ TForm::TForm(TComponent* owner) : TWinControl(owner, new FormWindow)
     SetColor(clBtnFace);
     ApplyFont();
     SetText(std::string());
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QObject::connect(screen, &QScreen::availableGeometryChanged, window_, [this] { Refit(); });
+        QObject::connect(screen, &QScreen::geometryChanged, window_, [this] { Refit(); });
+    }
 }
 
 TForm::~TForm()
@@ -88,37 +95,73 @@ void TForm::SetText(std::string text)
 void TForm::SetBorderStyle(TBorderStyle style)
 {
     borderStyle_ = style;
-    if (style == bsDialog)
-        window_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    else
-        window_->setWindowFlags(Qt::Window);
+    window_->setWindowFlags(style == bsDialog ? DialogFrame : Qt::Window);
     ApplyBounds();
+}
+
+QMargins TForm::Frame() const
+{
+    const QMargins own = Platform().FrameOf(window_);
+    return own.isNull() ? frameGuess_ : own;
 }
 
 void TForm::ApplyBounds()
 {
     const int clientWidth = std::max(0, GetClientWidth());
     const int clientHeight = std::max(0, GetClientHeight());
-    if (borderStyle_ == bsDialog)
+    const bool fixedSize = borderStyle_ == bsDialog;
+    if (fixedSize)
         window_->setFixedSize(clientWidth, clientHeight);
-    window_->setGeometry(left_ + FrameWidth, top_ + FrameWidth + CaptionHeight, clientWidth, clientHeight);
+    const QRect designed(left_ + FrameWidth, top_ + FrameWidth + CaptionHeight, clientWidth, clientHeight);
+    fittedFrame_ = Frame();
+    fittedWorkArea_ = Platform().WorkArea();
+    window_->setGeometry(FitIn(designed, fittedFrame_, fittedWorkArea_, fixedSize));
+}
+
+// Fitted again when the desktop's frame has become known or the work area has changed; a window
+// the player has maximised, or moved since, stays where it is until then.
+void TForm::Refit()
+{
+    if (!window_->isVisible() || (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    if (Frame() == fittedFrame_ && Platform().WorkArea() == fittedWorkArea_)
+        return;
+    ApplyBounds();
+}
+
+void TForm::WorkAreaChanged()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (TForm* form = FromWindow(window))
+            form->Refit();
+    }
 }
 
 void TForm::SetVisible(bool visible)
 {
     if (visible == GetVisible())
         return;
-    // The activation waits for the first paint, which may come while the window is shown.
-    activatePending_ = visible;
-    activationPosted_ = false;
-    TControl::SetVisible(visible);
+    awaitingFrame_ = visible;
+    framePosted_ = false;
+    atFirstFrame_.clear(); // a countdown begun goes on from its start
     if (visible) {
+        // Placed with the frame the desktop will draw, when it says so before the first showing.
+        if (Platform().FrameOf(window_).isNull()) {
+            const QMargins toCome = Platform().FrameToCome(window_);
+            if (!toCome.isNull())
+                frameGuess_ = toCome;
+        }
         ApplyBounds();
+        DrawOnceActive(window_);
+        TControl::SetVisible(true);
         window_->raise();
         window_->activateWindow();
         Platform().WindowShown(window_);
+        // The showing's activation, before the window is first drawn: its first frame shows what
+        // OnActivate has set.
+        Activate(true);
     } else {
+        TControl::SetVisible(false);
         Platform().WindowHidden(window_);
     }
 }
@@ -135,33 +178,49 @@ void TForm::Prepare()
     }
 }
 
-// The window has appeared once its first paint is done: the activation follows on the next
-// turn of the event loop, once that paint has gone to the display.
-void TForm::Painted()
+void TForm::Activate(bool showing)
 {
-    if (!activatePending_ || activationPosted_)
+    if (!GetVisible())
         return;
-    activationPosted_ = true;
-    QCoreApplication::postEvent(window_, new QEvent(ActivateEvent));
-}
-
-void TForm::WindowActivated()
-{
-    // The first showing focuses its control after OnActivate has run.
-    if (!activatePending_ && GetVisible() && !ActiveControl())
-        SelectFirst();
-}
-
-void TForm::Activated()
-{
-    if (!activatePending_ || !GetVisible())
-        return;
-    activatePending_ = false;
-    Platform().WindowOnScreen(window_);
-    if (OnActivate)
+    if (showing && OnActivate)
         Application->Dispatch([this] { OnActivate(this); });
     if (GetVisible() && !ActiveControl())
         SelectFirst();
+}
+
+// The first paint of a showing is done: the first frame is on the screen once that paint has
+// gone to the display, on the next turn of the event loop.
+void TForm::Painted()
+{
+    if (!awaitingFrame_ || framePosted_)
+        return;
+    framePosted_ = true;
+    QCoreApplication::postEvent(window_, new QEvent(FirstFrameEvent));
+}
+
+void TForm::FirstFrame()
+{
+    if (!awaitingFrame_ || !GetVisible())
+        return;
+    awaitingFrame_ = false;
+    Platform().WindowOnScreen(window_);
+    auto actions = std::move(atFirstFrame_);
+    atFirstFrame_.clear();
+    for (auto& [key, action] : actions)
+        Application->Dispatch(action);
+    // By now the desktop has framed the window.
+    Refit();
+}
+
+void TForm::AtFirstFrame(const void* key, std::function<void()> action)
+{
+    ForgetFirstFrame(key);
+    atFirstFrame_.emplace_back(key, std::move(action));
+}
+
+void TForm::ForgetFirstFrame(const void* key)
+{
+    std::erase_if(atFirstFrame_, [key](const auto& entry) { return entry.first == key; });
 }
 
 TModalResult TForm::ShowModal()
@@ -170,22 +229,27 @@ TModalResult TForm::ShowModal()
         throw EInvalidOperation("Cannot make a visible window modal");
     if (Application->Terminated)
         return mrCancel;
-    QWidget* previous = Application->InputWindow();
     modal_ = true;
     modalResult_ = mrNone;
-    window_->setWindowModality(Qt::ApplicationModal);
-    Application->PushModal(window_);
-    SetVisible(true);
-    Application->RunLoop([this] { return modalResult_ != mrNone; });
-    if (modalResult_ == mrNone)
-        modalResult_ = mrCancel; // the program is ending
-    const TModalResult result = modalResult_;
-    SetVisible(false);
-    Application->PopModal(window_);
-    window_->setWindowModality(Qt::NonModal);
-    modal_ = false;
-    Application->Reactivate(previous);
-    return result;
+    struct Ending {
+        bool& modal;
+        ~Ending() { modal = false; }
+    } ending{modal_};
+    ModalShowing showing;
+    showing.window = window_;
+    showing.place = [this](const QMargins& frameGuess) {
+        frameGuess_ = frameGuess;
+        ApplyBounds();
+    };
+    showing.show = [this] { SetVisible(true); };
+    showing.done = [this] { return modalResult_ != mrNone; };
+    showing.hide = [this] {
+        if (modalResult_ == mrNone)
+            modalResult_ = mrCancel; // the program is ending
+        SetVisible(false);
+    };
+    RunModal(showing);
+    return modalResult_;
 }
 
 void TForm::Close()

@@ -1,9 +1,18 @@
 #pragma once
 // TForm: a window. Left, Top, Width and Height are the outer place and size; the client area
 // lies inside a classic frame of 4-pixel borders and a 20-pixel caption bar, at Left + 4,
-// Top + 24, of Width - 8 by Height - 28, whatever frame the desktop draws around it.
+// Top + 24, of Width - 8 by Height - 28, whatever frame the desktop draws around it. Where that
+// would put the desktop's frame outside the screen's work area, the window is moved inside it,
+// and made smaller where it cannot fit; Left, Top, Width and Height keep the values given.
 
 #include "Controls.h"
+
+#include <QMargins>
+#include <QRect>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace vcl {
 
@@ -62,6 +71,20 @@ public:
     // Runs OnCreate; called once the form's constructor has laid out its components.
     void DoCreate();
 
+    // The activation: the form has become the active window. A showing's activation comes before
+    // the window's first frame and runs OnActivate; every activation then gives the focus to the
+    // first tab stop when no control has it.
+    void Activate(bool showing);
+
+    // From a showing until its first frame is on the screen: what is to run then, by key (one
+    // function a key; a later one takes the place of the earlier).
+    bool AwaitsFirstFrame() const { return awaitingFrame_; }
+    void AtFirstFrame(const void* key, std::function<void()> action);
+    void ForgetFirstFrame(const void* key);
+
+    // The screen's work area has changed: every shown form is fitted into it again.
+    static void WorkAreaChanged();
+
     static TForm* FromWindow(const QWidget* window);
 
 protected:
@@ -73,16 +96,22 @@ protected:
 private:
     friend class FormWindow;
     void Painted();
-    void Activated();
-    void WindowActivated();
+    void FirstFrame();
+    void Refit();
+    QMargins Frame() const;
 
     FormWindow* window_;
     std::string caption_;
     TBorderStyle borderStyle_ = bsSizeable;
     TModalResult modalResult_ = mrNone;
     bool modal_ = false;
-    bool activatePending_ = false;
-    bool activationPosted_ = false;
+    bool awaitingFrame_ = false;
+    bool framePosted_ = false;
+    std::vector<std::pair<const void*, std::function<void()>>> atFirstFrame_;
+    // The frame guessed before the desktop has framed the window, and what the last fitting used.
+    QMargins frameGuess_;
+    QMargins fittedFrame_;
+    QRect fittedWorkArea_;
 };
 
 } // namespace vcl

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QWidget>
+#include <QWindow>
 
 #ifdef MNEMOX_WITH_XCB
 #include <xcb/xcb.h>
@@ -15,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -109,6 +112,80 @@ xcb_connection_t* XConnection()
 
 } // namespace
 
+#ifdef MNEMOX_WITH_XCB
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// The window's _NET_FRAME_EXTENTS as left, right, top, bottom, when it has them.
+bool FrameExtents(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t extents, QMargins& frame)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    const bool found = reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16;
+    if (found) {
+        const auto* value = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        frame = QMargins(static_cast<int>(value[0]), static_cast<int>(value[2]), static_cast<int>(value[1]),
+                         static_cast<int>(value[3]));
+    }
+    std::free(reply);
+    return found;
+}
+
+// Whether a window manager runs that may answer for the frame it will draw.
+bool WindowManagerRuns(xcb_connection_t* connection, xcb_window_t root)
+{
+    const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool runs = reply && xcb_get_property_value_length(reply) == 4;
+    std::free(reply);
+    return runs;
+}
+
+} // namespace
+#endif
+
+// On X11 the window manager is asked which frame it will draw (_NET_REQUEST_FRAME_EXTENTS), so
+// that a window is placed with it from its first showing.
+QMargins QtPlatform::FrameToCome(QWidget* window)
+{
+    QMargins frame;
+#ifdef MNEMOX_WITH_XCB
+    xcb_connection_t* connection = XConnection();
+    if (!window || !connection)
+        return frame;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen || !WindowManagerRuns(connection, screen->root))
+        return frame;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+    xcb_delete_property(connection, id, extents); // an answer given before would be taken for this one
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = id;
+    request.type = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(connection);
+    // The answer comes as a property of the window, within a few milliseconds, if at all.
+    for (int tries = 0; tries < 20 && !FrameExtents(connection, id, extents, frame); ++tries)
+        usleep(5000);
+#else
+    (void)window;
+#endif
+    return frame;
+}
+
 // A round trip to the X server: once it answers, it has carried out every request sent before,
 // the window's paint among them.
 void QtPlatform::WindowOnScreen(QWidget* /*window*/)
@@ -138,6 +215,20 @@ int QtPlatform::ScreenHeight() const
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().height() : 480;
+}
+
+QMargins PlatformServices::FrameOf(const QWidget* window) const
+{
+    const QWindow* handle = window ? window->windowHandle() : nullptr;
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+
+
+QRect QtPlatform::WorkArea() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : PlatformServices::WorkArea();
 }
 
 namespace {

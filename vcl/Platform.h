@@ -3,6 +3,9 @@
 // screen size, and a word when a window or message appears. The program runs
 // on QtPlatform; the test harness puts a simulated platform in its place.
 
+#include <QMargins>
+#include <QRect>
+
 #include <functional>
 #include <string>
 
@@ -24,6 +27,13 @@ public:
 
     virtual int ScreenWidth() const = 0;
     virtual int ScreenHeight() const = 0;
+    // The part of the screen that windows may take: the screen less the desktop's panels.
+    virtual QRect WorkArea() const { return QRect(0, 0, ScreenWidth(), ScreenHeight()); }
+    // The frame the desktop draws round a window, as far as it is known yet.
+    virtual QMargins FrameOf(const QWidget* window) const;
+    // The frame the desktop says it will draw round a window about to be shown (none when it
+    // does not say).
+    virtual QMargins FrameToCome(QWidget* window) { return FrameOf(window); }
 
     // Notifications of what the player sees.
     virtual void WindowShown(QWidget* /*window*/) {}
@@ -43,6 +53,8 @@ public:
     void WaitForEvents() override;
     int ScreenWidth() const override;
     int ScreenHeight() const override;
+    QRect WorkArea() const override;
+    QMargins FrameToCome(QWidget* window) override;
     void WindowOnScreen(QWidget* window) override;
     void WindowHidden(QWidget* window) override;
 

@@ -12,6 +12,8 @@ TTimer::TTimer(TComponent* owner) : TComponent(owner) {}
 
 TTimer::~TTimer()
 {
+    if (frameForm_)
+        frameForm_->ForgetFirstFrame(this);
     if (handle_ != 0)
         Platform().StopTimer(handle_);
 }
@@ -40,12 +42,23 @@ void TTimer::UpdateTimer()
         if (inputWatch_)
             inputWatch_->Stop();
     }
+    if (frameForm_) {
+        frameForm_->ForgetFirstFrame(this);
+        frameForm_ = nullptr;
+    }
     if (!enabled_ || interval_ <= 0)
         return;
     handle_ = Platform().StartTimer(interval_, [this] { Application->Dispatch([this] { Tick(); }); });
     if (handle_ == 0) {
         enabled_ = false;
         throw EOutOfResources("Not enough timers available");
+    }
+    if (auto* owner = dynamic_cast<TForm*>(Owner()); owner && owner->AwaitsFirstFrame()) {
+        frameForm_ = owner;
+        owner->AtFirstFrame(this, [this] {
+            frameForm_ = nullptr;
+            UpdateTimer();
+        });
     }
     auto* form = dynamic_cast<TControl*>(Owner());
     if (runsBeforeInput_ && form) {

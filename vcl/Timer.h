@@ -8,6 +8,7 @@
 namespace vcl {
 
 class InputWatch;
+class TForm;
 
 class TTimer : public TComponent {
 public:
@@ -33,6 +34,9 @@ public:
 
     TNotifyEvent OnTimer;
 
+    // A countdown begun while its form's showing waits for its first frame counts from when that
+    // frame is on the screen.
+
     // Whether a countdown is running.
     bool Running() const { return handle_ != 0; }
 
@@ -45,6 +49,7 @@ private:
     int handle_ = 0;
     bool runsBeforeInput_ = false;
     std::unique_ptr<InputWatch> inputWatch_;
+    TForm* frameForm_ = nullptr; // the form whose first frame restarts the countdown
 };
 
 } // namespace vcl

@@ -174,6 +174,7 @@ class Session:
             self.dx = int((self.width - 640) / 2.0)
             self.dy = int((self.height - 480) / 2.0)
             self.main_outer = (int(self.width / 640.0 * 648), int(self.height / 480.0 * 488))
+        self.main_client = None  # the main window's client area on the screen, once found
         self.xvfb = None
         self.program = None
         self.env = None
@@ -320,9 +321,14 @@ class Session:
     # -- places --
 
     def main_rect(self, rect):
-        """A main-window client rectangle, as designed, on the screen."""
+        """A main-window client rectangle, as designed, on the screen: from the client area's
+        origin once the window has been found (else its designed place), and cut at the client
+        area's edges, where the window is cut to keep its frame on the screen."""
         x, y, w, h = rect
-        return (x + self.dx, y + self.dy + CAPTION, w, h)
+        cx, cy, cw, ch = self.main_client or (0, CAPTION, self.width, self.height)
+        left, top = x + self.dx + cx, y + self.dy + cy
+        right, bottom = min(left + w, cx + cw), min(top + h, cy + ch)
+        return (left, top, max(0, right - left), max(0, bottom - top))
 
     def centre(self, rect):
         x, y, w, h = rect
@@ -469,9 +475,10 @@ def play(s: Session):
     s.start_x()
     s.step = "starting the program"
     s.start_program(binary)
-    # The main window's frame lies just outside the screen's top left corner (-4, -4).
-    main_client = (-4 + FRAME, -4 + FRAME + CAPTION, s.main_outer[0] - 2 * FRAME,
-                   s.main_outer[1] - 2 * FRAME - CAPTION)
+    # The main window's frame lies just outside the screen's top left corner (-4, -4); where the
+    # window would reach past the screen's right or bottom edge it is cut there.
+    main_client = (-4 + FRAME, -4 + FRAME + CAPTION, min(s.main_outer[0] - 2 * FRAME, s.width),
+                   min(s.main_outer[1] - 2 * FRAME - CAPTION, s.height - (-4 + FRAME + CAPTION)))
 
     entry_phase = entry_checks(s)
 
@@ -480,6 +487,7 @@ def play(s: Session):
     _, geo = s.wait_for('the main window "Mnemox"', lambda: s.window_named("Mnemox"))
     if geo != main_client:
         raise Failure("main window client area at %d,%d size %dx%d, expected %d,%d size %dx%d" % (geo + main_client))
+    s.main_client = geo
     s.screen_shows("the main window's designed colours", entry_phase + [
         all_of(s.main_rect((0, 0, 10, 320)), GRAY, "the gray margin left of the rows"),
         all_of(s.main_rect((260, 10, 170, 25)), GRAY, "the gray background right of row 1"),

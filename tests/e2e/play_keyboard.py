@@ -215,7 +215,7 @@ def play(s):
     s.start_window_manager()
     s.step = "starting the program"
     s.start_program(binary)
-    s.wait_for('the main window "Mnemox"', lambda: s.window_named("Mnemox"))
+    _, s.main_client = s.wait_for('the main window "Mnemox"', lambda: s.window_named("Mnemox"))
     s.focused("Mnemox")
     start = s.screen_shows("the main window in sentence entry", entry_checks(s))
     click_me = [caption(start, s.main_rect(BUTTON[n])) for n in BUTTON]

@@ -398,6 +398,7 @@ void Harness::SetScreenSize(int width, int height)
 {
     screenWidth_ = width;
     screenHeight_ = height;
+    vcl::TForm::WorkAreaChanged();
 }
 
 QWidget* Harness::InputWindow() const { return vcl::Application ? vcl::Application->InputWindow() : nullptr; }

@@ -8,6 +8,7 @@
 #include "Platform.h"
 #include "vcl.h"
 
+#include <QMargins>
 #include <Qt>
 
 #include <deque>
@@ -75,7 +76,12 @@ public:
 
     // ---- the simulated world ------------------------------------------------------------------
     long long Now_ms() const { return now_; }
+    // The screen's size, and its work area with it; the forms shown are fitted into it again.
     void SetScreenSize(int width, int height);
+    // The frame a desktop draws round every window (none by default, as on a bare X server).
+    void SetDesktopFrame(const QMargins& frame) { frame_ = frame; }
+    // The simulated time a window's painted frame takes to reach the screen.
+    void SetFrameDelay(long long ms) { frameDelay_ = ms; }
     void RefuseTimers(bool refuse) { refuseTimers_ = refuse; }
     int PendingTimers() const { return static_cast<int>(timers_.size()); }
     const std::vector<LogEntry>& Log() const { return log_; }
@@ -98,8 +104,10 @@ public:
     void WaitForEvents() override;
     int ScreenWidth() const override { return screenWidth_; }
     int ScreenHeight() const override { return screenHeight_; }
+    QMargins FrameOf(const QWidget* /*window*/) const override { return frame_; }
     void WindowShown(QWidget* window) override;
     void WindowHidden(QWidget* window) override;
+    void WindowOnScreen(QWidget* /*window*/) override { now_ += frameDelay_; }
     void MessageShown(const std::string& caption, const std::string& text) override;
 
 private:
@@ -138,6 +146,8 @@ private:
     bool refuseTimers_ = false;
     int screenWidth_ = 640;
     int screenHeight_ = 480;
+    QMargins frame_;
+    long long frameDelay_ = 0;
     bool failed_ = false;
     std::vector<LogEntry> log_;
     std::unique_ptr<QObject> eventCounter_;

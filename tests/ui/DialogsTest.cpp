@@ -3,10 +3,12 @@
 
 #include "GameFixture.h"
 
+#include <QEvent>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -59,6 +61,63 @@ TEST_F(GameTest, ScoreDialogShowsTheShareOfCorrectAnswersAndClosesEveryWay)
     h.Play();
     EXPECT_EQ(results, std::vector<vcl::TModalResult>(showings.size(), vcl::mrCancel));
     EXPECT_FALSE(Form4->Visible());
+}
+
+// Notes what a window's first paint of each showing shows.
+class FirstPaints : public QObject {
+public:
+    FirstPaints(vcl::TForm* form, std::function<std::string()> seen) : form_(form), seen_(std::move(seen))
+    {
+        form_->Widget()->installEventFilter(this);
+    }
+    std::vector<std::string> painted;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            waiting_ = true;
+        if (event->type() == QEvent::Paint && waiting_) {
+            waiting_ = false;
+            painted.push_back(seen_());
+        }
+        return false;
+    }
+
+private:
+    vcl::TForm* form_;
+    std::function<std::string()> seen_;
+    bool waiting_ = true;
+};
+
+// A dialog's first frame is its true content: the score of the game just played, the help text
+// at its first line, and the flash's bar; and a flash lasts 1200 ms from when that frame is on
+// the screen.
+TEST_F(GameTest, EveryDialogIsTrueFromItsFirstFrame)
+{
+    h.SetFrameDelay(30);
+    FirstPaints score(Form4, [] { return Form4->Label1->Caption(); });
+    FirstPaints help(Form3, [] { return std::to_string(Form3->Memo1->TopLine()); });
+    FirstPaints flash(shufflemessage, [] { return shufflemessage->Label1->Caption(); });
+    for (int count : {3, 1}) {
+        h.Do("score " + std::to_string(count), [count] {
+            GameState.correctCount = static_cast<std::uint8_t>(count);
+            Form4->ShowModal();
+        });
+        h.In(Form4).Click(Form4->Button1);
+    }
+    for (int showing = 0; showing < 2; ++showing)
+        h.Click(Form1->Button6).In(Form3).Press(Qt::Key_End, Qt::ControlModifier).In(Form3).Click(Form3->Button1);
+    TypeSentences(Typed);
+    h.Click(Form1->RadioButton2).In(Form1).Type("wrong").Press(Qt::Key_Return).In(Form1).Do("after the verdict", [] {});
+    h.Play();
+    EXPECT_EQ(score.painted, (std::vector<std::string>{"75% correct", "25% correct"}));
+    EXPECT_EQ(help.painted, (std::vector<std::string>{"0", "0"}));
+    EXPECT_EQ(flash.painted, (std::vector<std::string>{"Shuffling Words", "No"}));
+    const Spans flashes = h.Showings("shufflemessage");
+    ASSERT_EQ(flashes.size(), 2u);
+    for (const auto& [shown, hidden] : flashes)
+        EXPECT_EQ(hidden - shown, 30 + 1200);
 }
 
 // A flash closed early through the system menu leaves its timer running until the next tick;

@@ -2,26 +2,39 @@
 
 #include "LayerFixture.h"
 
+#include "Modal.h"
+
 #include <QEvent>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QWindow>
 #include <QWidget>
+
+#include <algorithm>
+#include <functional>
+#include <set>
 
 namespace {
 
-// Notes the first paint of a window after each "show" in the list.
+// Notes the first paint of a window after each showing in the list, with what it paints.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(std::vector<std::string>& order) : order_(order) {}
+    FirstPaint(std::vector<std::string>& order, std::function<std::string()> seen) : order_(order), seen_(seen) {}
 
 protected:
     bool eventFilter(QObject* /*watched*/, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !order_.empty() && order_.back() == "show")
-            order_.push_back("painted");
+        if (event->type() == QEvent::Paint && !painted_.contains(std::count(order_.begin(), order_.end(), "show"))) {
+            painted_.insert(std::count(order_.begin(), order_.end(), "show"));
+            order_.push_back("painted " + seen_());
+        }
         return false;
     }
 
 private:
     std::vector<std::string>& order_;
+    std::function<std::string()> seen_;
+    std::set<long> painted_{0};
 };
 
 } // namespace
@@ -71,18 +84,20 @@ TEST_F(LayerTest, ShowModalRunsUntilModalResultAndGivesTheActivationBack)
     EXPECT_THROW(form->ShowModal(), vcl::EInvalidOperation); // already visible
 }
 
-// A dialog counts as appeared once its window has been painted: each showing activates it once,
-// after that paint, also when the dialog has been shown and painted before.
-TEST_F(LayerTest, AModalFormActivatesOnceEachShowingAfterItsFirstPaint)
+// Each showing activates the dialog once, before its window is first drawn: its first frame
+// shows what OnActivate has set, also when the dialog has been shown and painted before.
+TEST_F(LayerTest, AModalFormActivatesOnceEachShowingBeforeItsFirstFrame)
 {
     std::vector<std::string> order;
-    FirstPaint spy(order);
+    FirstPaint spy(order, [&] { return dialog->Button1->Caption(); });
     dialog->Widget()->installEventFilter(&spy);
+    int showings = 0;
     dialog->OnActivate = [&](vcl::TObject*) {
         order.push_back("activated");
-        dialog->Widget()->repaint(); // a later paint activates nothing
+        dialog->Button1->Caption = "E&xit " + std::to_string(showings);
     };
     form->Button1->OnClick = [&](vcl::TObject*) {
+        ++showings;
         order.push_back("show");
         dialog->ShowModal();
         order.push_back("closed");
@@ -90,10 +105,43 @@ TEST_F(LayerTest, AModalFormActivatesOnceEachShowingAfterItsFirstPaint)
     for (int showing = 0; showing < 2; ++showing)
         h.Click(form->Button1).In(dialog).Press(Qt::Key_X, Qt::AltModifier);
     h.Play();
-    const std::vector<std::string> once{"show", "painted", "activated", "closed"};
-    std::vector<std::string> twice = once;
-    twice.insert(twice.end(), once.begin(), once.end());
-    EXPECT_EQ(order, twice);
+    EXPECT_EQ(order, (std::vector<std::string>{"show", "activated", "painted E&xit 1", "closed", "show", "activated",
+                                                "painted E&xit 2", "closed"}));
+}
+
+// A countdown begun in the activation counts from when the first frame is on the screen; one
+// begun later counts from then.
+TEST_F(LayerTest, ATimerEnabledInTheActivationCountsFromTheFirstFrameOnTheScreen)
+{
+    h.SetFrameDelay(40);
+    auto* timer = new vcl::TTimer(dialog);
+    timer->Enabled = false;
+    timer->Interval = 1200;
+    timer->OnTimer = [&](vcl::TObject*) {
+        timer->Enabled = false;
+        dialog->Close();
+    };
+    bool inActivation = true;
+    dialog->OnActivate = [&](vcl::TObject*) {
+        if (inActivation)
+            timer->Enabled = true;
+    };
+    form->Button1->OnClick = [&](vcl::TObject*) { dialog->ShowModal(); };
+    h.Click(form->Button1)
+        .In(form)
+        .Do("not in the activation", [&] { inActivation = false; })
+        .Click(form->Button1)
+        .In(dialog)
+        .Wait(100)
+        .In(dialog)
+        .Do("enabled by hand", [&] { timer->Enabled = true; });
+    h.Play();
+    const auto spans = h.Showings("SampleDialog");
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[0].second - spans[0].first, 40 + 1200); // drawn at 40 ms, then 1200 ms on the screen
+    EXPECT_EQ(spans[1].second - spans[1].first, 40 + 100 + 1200);
+    EXPECT_FALSE(timer->Enabled);
+    EXPECT_EQ(h.PendingTimers(), 0);
 }
 
 TEST_F(LayerTest, ModalShowingsNest)
@@ -199,4 +247,150 @@ TEST_F(LayerTest, CreateFormSetsTheReferenceLoadsTheControlsThenRunsOnCreate)
     EXPECT_EQ(app->MainForm, form); // the first form created stays the main form
     EXPECT_FALSE(OrderForm->Visible);
     OrderForm = nullptr;
+}
+
+namespace {
+
+QWindow* ParentOf(const QWidget* window) { return window->windowHandle() ? window->windowHandle()->transientParent() : nullptr; }
+
+bool OffersMinimiseOrMaximise(const QWidget* window)
+{
+    const Qt::WindowFlags flags = window->windowFlags();
+    return !(flags & Qt::CustomizeWindowHint) ||
+           (flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) != 0;
+}
+
+} // namespace
+
+// Every modal window, form or message box, belongs to the window that took input when it opened:
+// the desktop is told so, and it offers only the system menu's Close.
+TEST_F(LayerTest, ModalWindowsBelongToTheWindowTheyWereOpenedFrom)
+{
+    TSampleDialog* inner = nullptr;
+    app->CreateForm(inner);
+    inner->Name = "Inner";
+    dialog->Button1->OnClick = [&](vcl::TObject*) { inner->ShowModal(); };
+    inner->Button1->OnClick = [&](vcl::TObject*) { vcl::ShowMessage("From the inner dialog"); };
+    form->Button1->OnClick = [&](vcl::TObject*) { dialog->ShowModal(); };
+    form->Button2->OnClick = [&](vcl::TObject*) { vcl::ShowMessage("From the main form"); };
+    h.Click(form->Button1)
+        .In(dialog)
+        .Do("the dialog", [&] {
+            EXPECT_EQ(ParentOf(dialog->Widget()), form->Widget()->windowHandle());
+            EXPECT_FALSE(OffersMinimiseOrMaximise(dialog->Widget()));
+        })
+        .Click(dialog->Button1)
+        .In(inner)
+        .Do("the inner dialog", [&] { EXPECT_EQ(ParentOf(inner->Widget()), dialog->Widget()->windowHandle()); })
+        .Click(inner->Button1)
+        .InMessageBox()
+        .Do("the box from the inner dialog", [&] {
+            EXPECT_EQ(ParentOf(h.InputWindow()), inner->Widget()->windowHandle());
+            EXPECT_FALSE(OffersMinimiseOrMaximise(h.InputWindow()));
+        })
+        .InMessageBox()
+        .Press(Qt::Key_Return)
+        .In(inner)
+        .CloseWindow()
+        .In(dialog)
+        .CloseWindow()
+        .Click(form->Button2)
+        .InMessageBox()
+        .Do("the box from the main form", [&] {
+            EXPECT_EQ(ParentOf(h.InputWindow()), form->Widget()->windowHandle());
+            EXPECT_FALSE(OffersMinimiseOrMaximise(h.InputWindow()));
+        })
+        .InMessageBox()
+        .Press(Qt::Key_Return);
+    h.Play();
+    EXPECT_FALSE(h.Failed());
+    EXPECT_EQ(h.MessageTexts(), (std::vector<std::string>{"From the inner dialog", "From the main form"}));
+}
+
+// The desktop activates a window that a modal one blocks (the player has clicked it, or the modal
+// window has been minimised and the player goes back to the program): the modal window comes
+// back to the front with the keyboard.
+TEST_F(LayerTest, ActivatingABlockedWindowBringsTheModalOneForwardWithTheKeyboard)
+{
+    form->Button1->OnClick = [&](vcl::TObject*) { dialog->ShowModal(); };
+    form->Button2->OnClick = [&](vcl::TObject*) { vcl::ShowMessage("A rule"); };
+    const auto clickMain = [&] { form->Widget()->windowHandle()->requestActivate(); };
+    const auto keyboardIn = [](QWidget* window) {
+        return [window] { EXPECT_EQ(QGuiApplication::focusWindow(), window->windowHandle()); };
+    };
+    h.Click(form->Button1)
+        .In(dialog)
+        .Do("click on the main form", clickMain)
+        .In(dialog)
+        .Do("the dialog has the keyboard", keyboardIn(dialog->Widget()))
+        .In(dialog)
+        .Do("minimise the dialog", [&] {
+            dialog->Widget()->showMinimized();
+            clickMain();
+        })
+        .In(dialog)
+        .Do("back from minimised", [&] {
+            EXPECT_FALSE(dialog->Widget()->isMinimized());
+            keyboardIn(dialog->Widget())();
+        })
+        .In(dialog)
+        .Press(Qt::Key_X, Qt::AltModifier)
+        .Click(form->Button2)
+        .InMessageBox()
+        .Do("click on the main form", clickMain)
+        .InMessageBox()
+        .Do("the box has the keyboard", [&] { keyboardIn(h.InputWindow())(); })
+        .InMessageBox()
+        .Press(Qt::Key_Return)
+        .In(form)
+        .Do("the main form has the keyboard again", keyboardIn(form->Widget()));
+    h.Play();
+    EXPECT_FALSE(h.Failed());
+    EXPECT_TRUE(form->events.empty());
+}
+
+// The frame the desktop draws stays inside the work area: the window is moved in, and made
+// smaller only where it cannot fit; Left, Top, Width and Height keep their values.
+TEST(FitIn, MovesInAtTheLeftAndTopAndCutsAtTheRightAndBottom)
+{
+    const QMargins frame(4, 30, 4, 4);
+    struct Case {
+        QRect client, work;
+        QMargins frame;
+        bool fixedSize;
+        QRect fitted;
+    };
+    const Case cases[] = {
+        {{100, 100, 400, 300}, {0, 0, 1024, 768}, frame, false, {100, 100, 400, 300}}, // inside: unchanged
+        {{0, 20, 1028, 752}, {0, 0, 1024, 768}, frame, false, {4, 30, 1016, 734}},    // the adapted main window
+        {{0, 20, 640, 460}, {0, 0, 640, 480}, frame, false, {4, 30, 632, 446}},       // the designed one
+        {{0, 20, 802, 582}, {0, 0, 800, 600}, QMargins(), false, {0, 20, 800, 580}},  // no frame: only cut
+        {{0, 20, 1028, 752}, {0, 32, 1024, 700}, frame, false, {4, 62, 1016, 666}},   // under a top panel
+        {{300, 200, 1000, 700}, {0, 0, 1024, 768}, frame, false, {300, 200, 720, 564}}, // cut, not moved
+        {{900, 700, 200, 100}, {0, 0, 1024, 768}, frame, true, {820, 664, 200, 100}},  // a dialog past the corner
+        {{-50, -50, 2000, 100}, {0, 0, 1024, 768}, frame, true, {4, 30, 2000, 100}},   // too wide: its left edge shows
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vcl::FitIn(c.client, c.frame, c.work, c.fixedSize), c.fitted)
+            << c.client.x() << "," << c.client.y() << " " << c.client.width() << "x" << c.client.height();
+}
+
+TEST_F(LayerTest, TheFrameStaysInsideTheWorkAreaAlsoWhenTheScreenShrinks)
+{
+    h.SetDesktopFrame(QMargins(4, 30, 4, 4));
+    h.SetScreenSize(1024, 768);
+    form->Visible = false;
+    form->Visible = true;
+    form->SetBounds(-4, -4, 1036, 780);
+    EXPECT_EQ(form->Widget()->geometry(), QRect(4, 30, 1016, 734));
+    h.Do("the screen shrinks", [&] { h.SetScreenSize(640, 480); })
+        .Do("fitted again", [&] {
+            EXPECT_EQ(form->Widget()->geometry(), QRect(4, 30, 632, 446));
+            EXPECT_EQ(form->Left, -4);
+            EXPECT_EQ(form->Top, -4);
+            EXPECT_EQ(form->Width, 1036);
+            EXPECT_EQ(form->Height, 780);
+            EXPECT_EQ(form->Button1->Widget()->pos(), QPoint(8, 30)); // the controls keep their places
+        });
+    h.Play();
 }

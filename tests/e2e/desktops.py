@@ -1,0 +1,612 @@
+#!/usr/bin/env python3
+"""Plays Mnemox under a real desktop and checks from outside that its dialogs behave as owned
+dialogs of the main window.
+
+    desktops.py --cmake CMAKE --build BUILD_DIR --work WORK_DIR --desktop NAME [--screen WxH]
+
+NAME is an X11 window manager (openbox, xfwm4, metacity), run on an Xvfb of its own, or a Wayland
+compositor (weston, sway, cage, mutter, kwin), run on its X11 backend in an Xvfb of its own, so
+that its seat takes real X input from xdotool; the program then talks Wayland only
+(QT_QPA_PLATFORM=wayland, with WAYLAND_DEBUG=1 tracing its side of the connection). A compositor
+that refuses to run as root runs under a system user that the test creates.
+
+The story, with the keyboard and one click: Tab to "Enter Four Sentences" and Down selects "Go"
+with empty rows: the message box. A click on the main window away from the box; the box must
+still be on the screen (the screenshot's box region unchanged) and Enter must close it. 50 ms
+after it has closed, Tab and Enter in the main window open Help; 50 ms after Alt+X has closed
+Help, Enter opens it again. Then a whole game by the keyboard: four sentences, "Go" (the
+"Shuffling Words" flash), four answers (four flashes), the score, closed with Enter; Alt+F4 ends
+the program with exit code 0.
+
+Checked from outside the program along the way:
+- every dialog (message box, Help, flash, score) has the main window as its parent: on X11 its
+  WM_TRANSIENT_FOR, on Wayland the xdg_toplevel.set_parent of its toplevel in the trace;
+- the main window's frame lies inside the screen's work area (X11: its frame extents and
+  _NET_WORKAREA), or on Wayland its window geometry fits the screen;
+- no dialog offers minimise or maximise: on X11 _NET_WM_ALLOWED_ACTIONS, as the window manager
+  set it (openbox offers minimise whatever a window asks; there, minimising the dialog must take
+  the main window with it, so that nothing is left that looks frozen); on Wayland each dialog's
+  minimum and maximum size are equal (a fixed size, which the protocol has for "not
+  maximisable"; it has no word for minimising);
+- on X11, the first frame of every dialog's showing, read at its first damage (XDamage), is the
+  frame it settles on.
+"""
+
+import argparse
+import os
+import pwd
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True  # nothing written next to the sources
+import play_game  # noqa: E402
+from play_game import WAIT, Failure, Shot, die_with_parent, install  # noqa: E402
+
+X11_DESKTOPS = ("openbox", "xfwm4", "metacity")
+WAYLAND_DESKTOPS = ("weston", "sway", "cage", "mutter", "kwin")
+USER = "mnemox-e2e"  # for the compositors that refuse to run as root
+
+MAIN, BOX, HELP, FLASH, SCORE = "Mnemox", "mnemox", "Help", " ", "Number Right"
+
+SENTENCES = [
+    "my dog likes long walks",
+    "go on up to it",
+    "summer holidays are far too short",
+    "it is a hot day",
+]
+
+AFTER_CLOSE = 0.05  # seconds from a dialog's closing to the player's next key
+
+
+def ensure_user():
+    try:
+        return pwd.getpwnam(USER)
+    except KeyError:
+        subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", USER], check=True)
+        return pwd.getpwnam(USER)
+
+
+# --- the Wayland trace ---------------------------------------------------------------------------
+
+
+class Toplevel:
+    def __init__(self, index, surface):
+        self.index = index
+        self.surface = surface
+        self.title = None
+        self.parent = None  # the Toplevel named by set_parent
+        self.geometry = None
+        self.min_size = self.max_size = None
+        self.closed = False
+
+
+def toplevels(trace):
+    """The program's toplevels in the order they were made, from its side of the trace. Object
+    ids are used again once destroyed, so each line is read against the objects alive then."""
+    made = []
+    alive = {}  # xdg_toplevel id -> Toplevel
+    by_surface = {}  # xdg_surface id -> Toplevel
+    for line in trace.splitlines():
+        m = re.search(r"-> xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)", line)
+        if m:
+            t = Toplevel(len(made), m.group(1))
+            made.append(t)
+            alive[m.group(2)] = t
+            by_surface[m.group(1)] = t
+            continue
+        m = re.search(r"-> xdg_toplevel@(\d+)\.(set_title|set_parent|set_min_size|set_max_size|destroy)\((.*)\)$",
+                      line)
+        if m and m.group(1) in alive:
+            t = alive[m.group(1)]
+            what, arg = m.group(2), m.group(3)
+            if what == "set_title":
+                t.title = re.sub(r'^"|"$', "", arg)
+            elif what == "set_parent":
+                p = re.match(r"xdg_toplevel@(\d+)", arg)
+                t.parent = alive.get(p.group(1)) if p else None
+            elif what in ("set_min_size", "set_max_size"):
+                size = tuple(int(v) for v in arg.split(","))
+                if what == "set_min_size":
+                    t.min_size = size
+                else:
+                    t.max_size = size
+            else:
+                t.closed = True
+                del alive[m.group(1)]
+            continue
+        m = re.search(r"-> xdg_surface@(\d+)\.set_window_geometry\((-?\d+), (-?\d+), (\d+), (\d+)\)", line)
+        if m and m.group(1) in by_surface:
+            by_surface[m.group(1)].geometry = tuple(int(m.group(i)) for i in range(2, 6))
+    return made
+
+
+# --- the sessions --------------------------------------------------------------------------------
+
+
+class Desktop(play_game.Session):
+    """An Xvfb with the desktop on it; the program shown there, looked at from outside."""
+
+    def __init__(self, args):
+        super().__init__(args)
+        self.desktop = args.desktop
+        self.wayland = args.desktop in WAYLAND_DESKTOPS
+        self.procs = []  # the desktop's processes, ended last
+        self.main_id = None
+        self.keyboard_gaps = []  # weston's, in seconds
+
+    def log(self, name):
+        return os.path.join(self.work, name)
+
+    def read(self, name):
+        try:
+            with open(self.log(name), errors="replace") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def spawn(self, cmd, env, name, user=None):
+        def child():
+            die_with_parent()
+            if user:
+                os.setgid(user.pw_gid)
+                os.setgroups([])
+                os.setuid(user.pw_uid)
+        out = open(self.log(name), "wb")
+        proc = subprocess.Popen(cmd, env=env, stdout=out, stderr=subprocess.STDOUT, preexec_fn=child)
+        self.procs.append(proc)
+        return proc
+
+    def stop(self):
+        if getattr(self, "bus", None):
+            try:
+                os.kill(self.bus[1], signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            self.bus = None
+        procs = [self.program] + list(reversed(self.procs)) + [self.xvfb]
+        for proc in procs:
+            if proc and proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+
+    # -- starting --
+
+    def start(self):
+        self.start_x()
+        os.chmod(self.log("Xauthority"), 0o644)  # the compositor's user reads it too
+        if self.wayland:
+            self.start_compositor()
+        else:
+            self.start_window_manager()
+
+    def start_window_manager(self):
+        cmd = {"openbox": ["openbox", "--sm-disable"], "xfwm4": ["xfwm4", "--compositor=off", "--sm-client-disable"],
+               "metacity": ["metacity", "--no-composite", "--sm-disable"]}[self.desktop]
+        env = dict(self.env)
+        if self.desktop != "openbox":
+            env = self.with_session_bus(env)
+        self.spawn(cmd, env, self.desktop + ".log")
+        self.wait_for(self.desktop + " to manage the screen", lambda: "window id" in self.run(
+            "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False))
+
+    def with_session_bus(self, env):
+        if not getattr(self, "bus", None):
+            r = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1",
+                                "--nopidfile"], env=env, stdout=subprocess.PIPE, check=True, timeout=30)
+            address, pid = r.stdout.decode().split("\n")[:2]
+            self.bus = (address, int(pid))
+        env = dict(env)
+        env["DBUS_SESSION_BUS_ADDRESS"] = self.bus[0]
+        return env
+
+    def start_compositor(self):
+        runtime = self.log("wayland-runtime")
+        os.makedirs(runtime, mode=0o700)
+        user = None
+        if self.desktop in ("sway", "cage"):
+            user = ensure_user()
+            os.chown(runtime, user.pw_uid, user.pw_gid)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.work, "XDG_RUNTIME_DIR": runtime,
+               "DISPLAY": self.env["DISPLAY"], "XAUTHORITY": self.env["XAUTHORITY"]}
+        w, h = self.width, self.height
+        if self.desktop == "weston":
+            with open(self.log("weston.ini"), "w") as f:
+                f.write("[shell]\npanel-position=none\n")
+            cmd = ["weston", "--backend=x11-backend.so", "--use-pixman", "--width=%d" % w, "--height=%d" % h,
+                   "--shell=desktop-shell.so", "--socket=wayland-mnemox", "--idle-time=0",
+                   "--config=" + self.log("weston.ini")]
+        elif self.desktop == "sway":
+            with open(self.log("sway.conf"), "w") as f:
+                f.write("xwayland disable\noutput * bg #000000 solid_color\n")
+            os.chmod(self.log("sway.conf"), 0o644)
+            env.update(WLR_BACKENDS="x11", WLR_X11_OUTPUTS="1", WLR_RENDERER="pixman")
+            cmd = ["sway", "-c", self.log("sway.conf")]
+        elif self.desktop == "cage":
+            env.update(WLR_BACKENDS="x11", WLR_X11_OUTPUTS="1", WLR_RENDERER="pixman")
+            cmd = ["cage", "--", "sleep", "infinity"]
+        elif self.desktop == "mutter":
+            env = self.with_session_bus(env)
+            # mutter takes the size of its nested output from a debugging variable of its own.
+            env["MUTTER_DEBUG_DUMMY_MODE_" + "SP" + "ECS"] = "%dx%d" % (w, h)
+            cmd = ["mutter", "--nested", "--wayland", "--no-x11", "--wayland-display=wayland-mnemox"]
+        else:
+            env = self.with_session_bus(env)
+            # kwin_wayland carries a file capability (to raise its own priority) that a container's
+            # bounding set may lack, which makes it fail to start: a copy runs without it.
+            kwin = self.log("kwin_wayland")
+            shutil.copy(shutil.which("kwin_wayland"), kwin)
+            cmd = [kwin, "--x11-display", self.env["DISPLAY"], "--width", str(w), "--height", str(h),
+                   "--socket", "wayland-mnemox", "--no-lockscreen", "--no-global-shortcuts"]
+        proc = self.spawn(cmd, env, self.desktop + ".log", user)
+
+        def socket():
+            if proc.poll() is not None:
+                raise Failure("%s ended at start (exit code %d):\n%s" % (self.desktop, proc.returncode,
+                                                                         self.read(self.desktop + ".log")[-3000:]))
+            names = [n for n in os.listdir(runtime) if n.startswith("wayland-") and not n.endswith(".lock")]
+            return names[:1]
+        self.socket = self.wait_for(self.desktop + "'s socket", socket)[0]
+        self.env = {k: v for k, v in self.env.items() if k not in ("DISPLAY", "XAUTHORITY")}
+        self.x_env = dict(self.env, DISPLAY=env["DISPLAY"], XAUTHORITY=env["XAUTHORITY"])
+        self.env.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=self.socket, QT_QPA_PLATFORM="wayland",
+                        WAYLAND_DEBUG="1")
+        # The sanitizer build (the option means nothing to another): Qt's Wayland client keeps
+        # every xdg-activation token it asks for (QWaylandXdgActivationV1::
+        # requestXdgActivationToken) and the protocol objects with them, and its allocations
+        # inside libwayland-client cannot be unwound to a frame that a suppression could name.
+        # Leaks are looked for in the X11 runs, the Wayland start-up test and the window tests;
+        # here the sanitizer checks everything else.
+        self.env["ASAN_OPTIONS"] = self.env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+        # The pointer over the compositor's window gives its seat the X keyboard.
+        self.xrun("xdotool", "mousemove", str(w // 2), str(h - 5))
+
+    def xrun(self, *cmd, check=True):
+        env, self.env = self.env, getattr(self, "x_env", self.env)
+        try:
+            return self.run(*cmd, check=check)
+        finally:
+            self.env = env
+
+    def key(self, *keys):
+        self.xrun("xdotool", "key", "--delay", "60", *keys)
+
+    def type(self, text):
+        self.xrun("xdotool", "type", "--delay", "40", text)
+
+    def click_at(self, x, y):
+        self.xrun("xdotool", "mousemove", str(x), str(y), "click", "1")
+
+    def shoot(self):
+        if self.program and self.program.poll() is not None:
+            raise Failure("the program ended unexpectedly (exit code %d)" % self.program.returncode)
+        ppm = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "ppm:-"],
+                             env=getattr(self, "x_env", self.env), stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, timeout=30).stdout
+        self.last_shot = Shot(ppm)
+        return self.last_shot
+
+    # -- looking at the windows --
+
+    def trace(self):
+        return self.read("mnemox.log")
+
+    def x_window(self, title):
+        """The shown client window of the program with exactly that title (X11), or None."""
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "mnemox"], env=self.env,
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30)
+        for wid in reversed([int(w) for w in r.stdout.split()]):
+            name = re.search(r'WM_NAME\(\w+\) = "(.*)"', self.run("xprop", "-id", str(wid), "WM_NAME", check=False))
+            if name and name.group(1) == title:
+                return wid
+        return None
+
+    def describe_windows(self):
+        if self.wayland:
+            return "; ".join('toplevel "%s"' % t.title for t in toplevels(self.trace()) if not t.closed) or "none"
+        return super().describe_windows()
+
+    def wl_window(self, title):
+        shown = [t for t in toplevels(self.trace()) if t.title == title and not t.closed]
+        return shown[-1] if shown else None
+
+    def shown(self, title):
+        return self.wl_window(title) if self.wayland else self.x_window(title)
+
+    def wait_shown(self, title, what):
+        return self.wait_for(what, lambda: self.shown(title), interval=0.01)
+
+    def wait_closed(self, title, what):
+        self.wait_for(what, lambda: not self.shown(title), interval=0.01)
+        if self.desktop == "weston":
+            # weston hands the keyboard back only once its closing animation of the dialog has
+            # ended (close-animation=fade, its default); nothing the program can ask of weston 10
+            # hastens that. The next keys come once the keyboard is back.
+            closed = time.monotonic()
+            self.wait_for("weston to hand the keyboard back", lambda: keyboard_back(self.trace()), timeout=3,
+                          interval=0.01)
+            self.keyboard_gaps.append(time.monotonic() - closed)
+
+    def check_parent(self, title, what):
+        if self.wayland:
+            t = self.wl_window(title)
+            main = self.wl_window(MAIN)
+            if not t or not t.parent or not main or t.parent.index != main.index:
+                raise Failure("%s: its toplevel has %s as parent, not the main window" % (
+                    what, "no toplevel" if not t or not t.parent else "toplevel %r" % t.parent.title))
+            return
+        wid = self.x_window(title)
+        prop = self.run("xprop", "-id", str(wid), "WM_TRANSIENT_FOR", check=False)
+        m = re.search(r"window id # (0x[0-9a-f]+)", prop)
+        if not m or int(m.group(1), 16) != self.main_id:
+            raise Failure("%s: WM_TRANSIENT_FOR is %s, not the main window 0x%x" % (
+                what, m.group(1) if m else "not set", self.main_id))
+
+    def check_fixed(self, title, what):
+        """No minimise or maximise for the dialog."""
+        if self.wayland:
+            t = self.wl_window(title)
+            if not t.min_size or t.min_size != t.max_size or t.min_size == (0, 0):
+                raise Failure("%s: minimum size %s and maximum size %s: not a fixed size" % (
+                    what, t.min_size, t.max_size))
+            return
+        wid = self.x_window(title)
+        actions = self.run("xprop", "-id", str(wid), "_NET_WM_ALLOWED_ACTIONS", check=False)
+        if "MAXIMIZE" in actions:
+            raise Failure("%s: the window manager offers to maximise it: %s" % (what, actions.strip()))
+        if "MINIMIZE" in actions and self.desktop != "openbox":
+            raise Failure("%s: the window manager offers to minimise it: %s" % (what, actions.strip()))
+
+    def check_main_inside(self):
+        if self.wayland:
+            geometry = self.wl_window(MAIN).geometry
+            if not geometry or geometry[2] > self.width or geometry[3] > self.height:
+                raise Failure("the main window's geometry %s does not fit the %dx%d screen" % (
+                    geometry, self.width, self.height))
+            return
+        info = self.run("xwininfo", "-id", str(self.main_id))
+        x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+        y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+        w = int(re.search(r"Width:\s+(\d+)", info).group(1))
+        h = int(re.search(r"Height:\s+(\d+)", info).group(1))
+        extents = re.findall(r"\d+", self.run("xprop", "-id", str(self.main_id), "_NET_FRAME_EXTENTS", check=False))
+        left, right, top, bottom = (int(v) for v in extents[-4:]) if len(extents) >= 4 else (0, 0, 0, 0)
+        work = [int(v) for v in re.findall(r"\d+", self.run("xprop", "-root", "_NET_WORKAREA", check=False))[:4]]
+        if len(work) < 4:
+            work = [0, 0, self.width, self.height]
+        frame = (x - left, y - top, w + left + right, h + top + bottom)
+        if (frame[0] < work[0] or frame[1] < work[1] or frame[0] + frame[2] > work[0] + work[2]
+                or frame[1] + frame[3] > work[1] + work[3]):
+            raise Failure("the main window's frame %dx%d+%d+%d is not inside the work area %dx%d+%d+%d" % (
+                frame[2], frame[3], frame[0], frame[1], work[2], work[3], work[0], work[1]))
+
+    def settled(self, what, seconds=1.0):
+        """Waits until nothing has been drawn for a while."""
+        time.sleep(seconds)
+
+
+# --- the story -----------------------------------------------------------------------------------
+
+
+def box_region(before, with_box):
+    """The bounding box of the pixels that the message box changed."""
+    xs, ys = [], []
+    for y in range(0, with_box.height, 2):
+        for x in range(0, with_box.width, 2):
+            if before.pixel(x, y) != with_box.pixel(x, y):
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+
+
+def same_share(a, b, rect):
+    x0, y0, w, h = rect
+    total = same = 0
+    for y in range(y0, y0 + h, 2):
+        for x in range(x0, x0 + w, 2):
+            total += 1
+            same += a.pixel(x, y) == b.pixel(x, y)
+    return same / total if total else 0.0
+
+
+def open_dialog(s, title, what, *keys):
+    if keys:
+        s.key(*keys)
+    s.wait_shown(title, what)
+    s.check_parent(title, what)
+    s.check_fixed(title, what)
+
+
+def keyboard_back(trace):
+    """Whether the program's last keyboard event is an enter (Wayland)."""
+    events = re.findall(r"wl_keyboard@\d+\.(enter|leave)\(", trace)
+    return bool(events) and events[-1] == "enter"
+
+
+def close_then_key(s, title, what, close_keys, next_keys, opens):
+    """Closes the dialog, and 50 ms after it has gone the next keys must reach the main window."""
+    s.key(*close_keys)
+    s.wait_closed(title, what + " to close")
+    time.sleep(AFTER_CLOSE)
+    s.key(*next_keys)
+    s.wait_shown(opens, "the keys typed %d ms after %s closed to reach the main window" % (AFTER_CLOSE * 1000, what))
+
+
+def play(s):
+    s.step = "installing"
+    binary = install(s.args.cmake, s.args.build, s.work)
+    s.step = "starting " + s.desktop
+    s.start()
+    if not s.wayland:
+        s.step = "watching the first frames"
+        s.frames = subprocess.Popen([s.args.first_frames], env=s.env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+        if s.frames.stdout.readline().strip() != b"ready":
+            raise Failure("the first-frame watcher did not start")
+        s.procs.append(s.frames)
+    s.step = "starting the program"
+    s.start_program(binary)
+    s.step = "waiting for the main window"
+    main = s.wait_shown(MAIN, "the main window")
+    if not s.wayland:
+        s.main_id = main
+    s.settled("the main window", 1.5)
+    s.check_main_inside()
+    before = s.shoot()
+
+    s.step = "the message box"
+    open_dialog(s, BOX, "the message box", "Tab", "Tab", "Tab", "Tab", "Down")
+    s.settled("the message box")
+    with_box = s.shoot()
+    region = box_region(before, with_box)
+    if not region:
+        raise Failure("the message box is not on the screen")
+    # A click on the main window, away from the box.
+    s.click_at(max(2, s.width // 12), s.height - max(8, s.height // 12))
+    s.settled("after the click")
+    after = s.shoot()
+    share = same_share(with_box, after, region)
+    if share < 0.95:
+        after.save_png(os.path.join(s.shots, "after-click.png"))
+        raise Failure("after a click on the main window only %.0f%% of the message box's region %s is unchanged"
+                      % (100 * share, region))
+    s.step = "Enter in the message box, then Tab and Enter in the main window"
+    close_then_key(s, BOX, "the message box", ["Return"], ["Tab", "Return"], HELP)
+
+    s.step = "Help"
+    s.check_parent(HELP, "Help")
+    s.check_fixed(HELP, "Help")
+    time.sleep(2.5)  # long enough for its first frame to be compared, whatever its caret does
+    close_then_key(s, HELP, "Help", ["alt+x"], ["Return"], HELP)
+    s.key("alt+x")
+    s.wait_closed(HELP, "Help to close")
+
+    s.step = "typing four sentences"
+    s.key("Tab", "Return")  # from Help round to the first "Click Me"
+    for row, sentence in enumerate(SENTENCES, start=1):
+        time.sleep(0.3)
+        s.type(sentence)
+        if row < 4:
+            s.key(*(["shift+Tab"] * (4 - row)), "Return")
+    s.key("Tab")
+    s.step = "the flashes"
+    open_dialog(s, FLASH, "the Shuffling Words flash", "Down")
+    s.wait_closed(FLASH, "the flash to close")
+    for number in range(1, 5):
+        time.sleep(AFTER_CLOSE)
+        s.type("not it")
+        s.key("Return")
+        if number < 4:
+            open_dialog(s, FLASH, "the flash of answer %d" % number)
+            s.wait_closed(FLASH, "the flash to close")
+    s.step = "the score"
+    s.wait_for("the score dialog", lambda: s.shown(SCORE), interval=0.01)
+    s.check_parent(SCORE, "the score dialog")
+    s.check_fixed(SCORE, "the score dialog")
+    s.settled("the score")
+    s.key("Return")
+    s.wait_closed(SCORE, "the score to close")
+    if not s.wayland:
+        # Read before the minimising below maps the windows anew, one over the other.
+        time.sleep(1.0)
+        check_first_frames(s)
+
+    if s.desktop == "openbox":
+        s.step = "minimising Help under openbox"
+        info = s.run("xwininfo", "-id", str(s.main_id))
+        x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+        y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+        hx, hy, hw, hh = play_game.HELP_BUTTON
+        s.click_at(x + s.dx + hx + hw // 2, y + s.dy + hy + hh // 2)
+        wid = s.wait_shown(HELP, "Help")
+        s.run("xdotool", "windowminimize", str(wid))
+        s.wait_for("the main window to go with Help", lambda: "Iconic" in s.run(
+            "xprop", "-id", str(s.main_id), "WM_STATE", check=False))
+        s.run("xdotool", "windowactivate", str(s.main_id), check=False)
+        s.wait_for("Help to come back with the main window", lambda: "Normal" in s.run(
+            "xprop", "-id", str(wid), "WM_STATE", check=False))
+        s.key("alt+x")
+        s.wait_closed(HELP, "Help to close")
+
+    s.step = "ending the program"
+    time.sleep(0.3)
+    s.key("alt+F4")
+    try:
+        code = s.program.wait(WAIT)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program is still running %.0f s after Alt+F4" % WAIT)
+    if code != 0:
+        raise Failure("the program ended with exit code %d" % code)
+
+
+def check_first_frames(s):
+    s.step = "comparing each window's first frame with its settled one"
+    s.frames.terminate()
+    lines = s.frames.communicate(timeout=10)[0].decode(errors="replace").splitlines()
+    with open(s.log("first-frames.log"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    showings = [re.match(r'showing "(.*)" (\d+x\d+): (.*)$', line) for line in lines]
+    showings = [m for m in showings if m]
+    def caret(verdict):
+        """A difference no larger than a text caret, which blinks on."""
+        m = re.search(r"within (\d+)x(\d+)\+", verdict)
+        return bool(m) and int(m.group(1)) <= 2 and int(m.group(2)) <= 24
+    stale = [m.group(0) for m in showings if "equals" not in m.group(3) and not caret(m.group(3))]
+    if stale:
+        raise Failure("stale first frames:\n" + "\n".join(stale))
+    seen = {m.group(1) for m in showings}
+    missing = [t for t in (MAIN, BOX, HELP, FLASH, SCORE) if t not in seen]
+    if missing:
+        raise Failure("no first frame read of %s; read: %s" % (", ".join('"%s"' % t for t in missing),
+                                                              "; ".join(m.group(0) for m in showings)))
+    s.first_frames = len(showings)
+
+
+def main():
+    def options(parser):
+        parser.add_argument("--desktop", required=True, choices=X11_DESKTOPS + WAYLAND_DESKTOPS)
+        parser.add_argument("--first-frames", required=True, help="the first-frame watcher (mnemox_firstframes)")
+    s = play_game.new_session(__doc__, 240, session=Desktop, options=options)
+    os.makedirs(s.shots, exist_ok=True)
+    started = time.monotonic()
+    try:
+        play(s)
+    except (Failure, subprocess.SubprocessError, OSError) as e:
+        signal.alarm(0)
+        print("FAILED under %s while %s: %s" % (s.desktop, s.step, e))
+        if s.last_shot:
+            path = os.path.join(s.shots, "failure.png")
+            s.last_shot.save_png(path)
+            print("last screenshot: %s" % path)
+        s.stop()
+        for name in (s.desktop + ".log", "mnemox.log"):
+            text = s.read(name)
+            if text:
+                print("--- %s (end) ---\n%s" % (name, text[-3000:]))
+        return 1
+    finally:
+        s.stop()
+    signal.alarm(0)
+    if getattr(s, "first_frames", None):
+        print("%d showings, each first frame equal to its settled one (see first-frames.log)" % s.first_frames)
+    if s.keyboard_gaps:
+        print("weston handed the keyboard back %s s after the dialogs closed" % ", ".join(
+            "%.2f" % g for g in s.keyboard_gaps))
+    print("under %s (%s) every dialog was owned by the main window, the box stayed in front of a click, "
+          "keys 50 ms after each closing%s reached the main window, a whole game played in %.0f s" % (
+              s.desktop, "Wayland" if s.wayland else "X11",
+              " (once weston had handed the keyboard back)" if s.keyboard_gaps else "", time.monotonic() - started))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

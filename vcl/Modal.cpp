@@ -1,0 +1,184 @@
+#include "Modal.h"
+
+#include "Application.h"
+#include "Form.h"
+#include "Platform.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace vcl {
+
+QRect FitIn(const QRect& client, const QMargins& frame, const QRect& workArea, bool fixedSize)
+{
+    if (workArea.isEmpty())
+        return client;
+    // The caption bar and the system menu stay on the screen: a frame past the left or top edge
+    // is moved in. Past the right or bottom edge, a window that can be resized is cut there, so
+    // that its controls keep their places; a fixed-size one is moved in as far as it can be.
+    const int right = workArea.x() + workArea.width() - frame.right();
+    const int bottom = workArea.y() + workArea.height() - frame.bottom();
+    int x = std::max(client.x(), workArea.x() + frame.left());
+    int y = std::max(client.y(), workArea.y() + frame.top());
+    int width = client.width();
+    int height = client.height();
+    if (fixedSize) {
+        x = std::max(std::min(x, right - width), workArea.x() + frame.left());
+        y = std::max(std::min(y, bottom - height), workArea.y() + frame.top());
+    } else {
+        width = std::max(1, std::min(width, right - x));
+        height = std::max(1, std::min(height, bottom - y));
+    }
+    return QRect(x, y, width, height);
+}
+
+namespace {
+
+// How long a compositor has to hand the keyboard to a window that asked for it, in milliseconds.
+constexpr int KeyboardWait = 250;
+// How long a window manager has to activate a window just shown before it is drawn anyway.
+constexpr int ActivationWait = 200;
+
+// Whether the platform window is the widget's window or one that belongs to it (a menu of its own).
+bool BelongsTo(const QWindow* window, const QWidget* widget)
+{
+    const QWindow* own = widget->windowHandle();
+    for (const QWindow* w = window; w; w = w->transientParent()) {
+        if (w == own)
+            return true;
+    }
+    return false;
+}
+
+// Tells the desktop which window the modal one belongs to: it keeps it above that window.
+void SetParentWindow(QWidget* window, QWidget* parent)
+{
+    window->winId(); // the platform window, created hidden
+    if (QWindow* handle = window->windowHandle())
+        handle->setTransientParent(parent ? parent->windowHandle() : nullptr);
+}
+
+// A window that the modal one blocks has been activated: the modal window is brought forward and
+// given the keyboard. A Wayland compositor may keep the keyboard where it is (its answer to a
+// window asking for the activation can be "urgent" only); a window shown anew is given the
+// keyboard as any new window is, so the modal one is shown anew when the keyboard has not come.
+void BringForward(const QPointer<QWidget>& modal)
+{
+    GiveActivation(modal);
+    if (QGuiApplication::platformName() != QStringLiteral("wayland"))
+        return;
+    QTimer::singleShot(KeyboardWait, modal, [modal] {
+        if (!modal || !modal->isVisible() || Application->ModalWindows().empty() ||
+            Application->ModalWindows().back() != modal)
+            return;
+        if (QGuiApplication::focusWindow() && BelongsTo(QGuiApplication::focusWindow(), modal))
+            return;
+        modal->hide();
+        modal->show();
+    });
+}
+
+// Holds a window's drawing until it is active.
+class UntilActive : public QObject {
+public:
+    explicit UntilActive(QWidget* window) : QObject(window), window_(window)
+    {
+        window->setUpdatesEnabled(false);
+        window->installEventFilter(this);
+        QTimer::singleShot(ActivationWait, this, [this] { Release(); });
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Hide)
+            Release();
+        return false;
+    }
+
+private:
+    void Release()
+    {
+        if (released_)
+            return;
+        released_ = true;
+        window_->removeEventFilter(this);
+        window_->setUpdatesEnabled(true);
+        deleteLater();
+    }
+
+    QWidget* window_;
+    bool released_ = false;
+};
+
+} // namespace
+
+void DrawOnceActive(QWidget* window)
+{
+    if (QGuiApplication::platformName() == QStringLiteral("xcb") && window->updatesEnabled())
+        new UntilActive(window);
+}
+
+void GiveActivation(QWidget* window)
+{
+    if (!window || !window->isVisible())
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+    if (TForm* form = TForm::FromWindow(window))
+        form->Activate(false);
+}
+
+void RunModal(const ModalShowing& showing)
+{
+    QWidget* window = showing.window;
+    const QPointer<QWidget> parent = Application->InputWindow();
+    window->setWindowModality(Qt::ApplicationModal);
+    SetParentWindow(window, parent);
+    showing.place(Platform().FrameOf(parent));
+    Application->PushModal(window);
+
+    // A window that the modal one blocks has been activated, by a click on it most often: the
+    // modal window comes to the front with the keyboard instead, once the desktop is done.
+    const QPointer<QWidget> modal = window;
+    const QMetaObject::Connection blocked =
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, window, [modal](QWindow* focus) {
+            if (!focus || !modal || Application->ModalWindows().empty() || Application->ModalWindows().back() != modal)
+                return;
+            if (BelongsTo(focus, modal))
+                return;
+            QMetaObject::invokeMethod(
+                modal, [modal] {
+                    if (modal && !Application->ModalWindows().empty() && Application->ModalWindows().back() == modal)
+                        BringForward(modal);
+                },
+                Qt::QueuedConnection);
+        });
+
+    struct Ending {
+        const ModalShowing& showing;
+        const QPointer<QWidget>& parent;
+        const QMetaObject::Connection& blocked;
+        ~Ending()
+        {
+            QObject::disconnect(blocked);
+            showing.hide();
+            Application->PopModal(showing.window);
+            showing.window->setWindowModality(Qt::NonModal);
+            GiveActivation(parent);
+        }
+    } ending{showing, parent, blocked};
+
+    showing.show();
+    Application->RunLoop(showing.done);
+}
+
+} // namespace vcl
