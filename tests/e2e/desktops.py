@@ -3,12 +3,22 @@
 dialogs of the main window.
 
     desktops.py --cmake CMAKE --build BUILD_DIR --work WORK_DIR --desktop NAME [--screen WxH]
+                [--backend x11|headless]
 
 NAME is an X11 window manager (openbox, xfwm4, metacity), run on an Xvfb of its own, or a Wayland
 compositor (weston, sway, cage, mutter, kwin), run on its X11 backend in an Xvfb of its own, so
 that its seat takes real X input from xdotool; the program then talks Wayland only
 (QT_QPA_PLATFORM=wayland, with WAYLAND_DEBUG=1 tracing its side of the connection). A compositor
 that refuses to run as root runs under a system user that the test creates.
+
+With --backend headless a Wayland compositor runs on its headless backend, with no X server at
+all. sway's (WLR_BACKENDS=headless, no input devices) is played through the same story: keys from
+wtype's virtual keyboard (one kept plugged in for the whole session), the click through sway's
+own seat cursor (swaymsg seat seat0 cursor), screenshots from grim, and the main window's
+container as sway placed it read from swaymsg -t get_tree. weston's headless backend (weston 10),
+mutter --headless --virtual-monitor and kwin_wayland --virtual have no seat that a test can type
+or click on: there the program is started, its main window must be configured, drawn and fit the
+screen, and it must end by the SIGTERM a closing session sends it.
 
 The story, with the keyboard and one click: Tab to "Enter Four Sentences" and Down selects "Go"
 with empty rows: the message box. A click on the main window away from the box; the box must
@@ -33,6 +43,7 @@ Checked from outside the program along the way:
 """
 
 import argparse
+import json
 import os
 import pwd
 import re
@@ -48,6 +59,7 @@ from play_game import WAIT, Failure, Shot, die_with_parent, install  # noqa: E40
 
 X11_DESKTOPS = ("openbox", "xfwm4", "metacity")
 WAYLAND_DESKTOPS = ("weston", "sway", "cage", "mutter", "kwin")
+SEATED_HEADLESS = ("sway",)  # headless backends that the test can type and click on
 USER = "mnemox-e2e"  # for the compositors that refuse to run as root
 
 MAIN, BOX, HELP, FLASH, SCORE = "Mnemox", "mnemox", "Help", " ", "Number Right"
@@ -134,6 +146,7 @@ class Desktop(play_game.Session):
         super().__init__(args)
         self.desktop = args.desktop
         self.wayland = args.desktop in WAYLAND_DESKTOPS
+        self.headless = self.wayland and args.backend == "headless"
         self.procs = []  # the desktop's processes, ended last
         self.main_id = None
         self.keyboard_gaps = []  # weston's, in seconds
@@ -180,6 +193,10 @@ class Desktop(play_game.Session):
     # -- starting --
 
     def start(self):
+        if self.headless:
+            self.env = self.program_env()
+            self.start_compositor()
+            return
         self.start_x()
         os.chmod(self.log("Xauthority"), 0o644)  # the compositor's user reads it too
         if self.wayland:
@@ -207,6 +224,50 @@ class Desktop(play_game.Session):
         env["DBUS_SESSION_BUS_ADDRESS"] = self.bus[0]
         return env
 
+    def compositor_command(self, env):
+        """The compositor's command line, on its X11 backend or its headless one; env gets the
+        variables it reads."""
+        w, h = self.width, self.height
+        x11 = not self.headless
+        if self.desktop == "weston":
+            with open(self.log("weston.ini"), "w") as f:
+                f.write("[shell]\npanel-position=none\n")
+            return ["weston", "--backend=%s-backend.so" % ("x11" if x11 else "headless"), "--use-pixman",
+                    "--width=%d" % w, "--height=%d" % h, "--shell=desktop-shell.so", "--socket=wayland-mnemox",
+                    "--idle-time=0", "--config=" + self.log("weston.ini")]
+        if self.desktop in ("sway", "cage"):
+            # The headless backend's output is sized by sway's configuration; it has no input
+            # devices but the virtual keyboard that wtype makes for each command.
+            env.update(WLR_BACKENDS="x11" if x11 else "headless", WLR_RENDERER="pixman")
+            if x11:
+                env["WLR_X11_OUTPUTS"] = "1"
+            else:
+                env.update(WLR_HEADLESS_OUTPUTS="1", WLR_LIBINPUT_NO_DEVICES="1")
+            if self.desktop == "cage":
+                return ["cage", "--", "sleep", "infinity"]
+            with open(self.log("sway.conf"), "w") as f:
+                f.write("xwayland disable\noutput * bg #000000 solid_color\n")
+                if not x11:
+                    f.write("output * resolution %dx%d\n" % (w, h))
+            os.chmod(self.log("sway.conf"), 0o644)
+            return ["sway", "-c", self.log("sway.conf")]
+        if self.desktop == "mutter":
+            env.update(self.with_session_bus(env))
+            if not x11:
+                return ["mutter", "--headless", "--virtual-monitor", "%dx%d" % (w, h), "--wayland", "--no-x11",
+                        "--wayland-display=wayland-mnemox"]
+            # mutter takes the size of its nested output from a debugging variable of its own.
+            env["MUTTER_DEBUG_DUMMY_MODE_" + "SP" + "ECS"] = "%dx%d" % (w, h)
+            return ["mutter", "--nested", "--wayland", "--no-x11", "--wayland-display=wayland-mnemox"]
+        env.update(self.with_session_bus(env))
+        # kwin_wayland carries a file capability (to raise its own priority) that a container's
+        # bounding set may lack, which makes it fail to start: a copy runs without it.
+        kwin = self.log("kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), kwin)
+        return [kwin] + (["--x11-display", env["DISPLAY"]] if x11 else ["--virtual"]) + [
+            "--width", str(w), "--height", str(h), "--socket", "wayland-mnemox", "--no-lockscreen",
+            "--no-global-shortcuts"]
+
     def start_compositor(self):
         runtime = self.log("wayland-runtime")
         os.makedirs(runtime, mode=0o700)
@@ -214,37 +275,10 @@ class Desktop(play_game.Session):
         if self.desktop in ("sway", "cage"):
             user = ensure_user()
             os.chown(runtime, user.pw_uid, user.pw_gid)
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.work, "XDG_RUNTIME_DIR": runtime,
-               "DISPLAY": self.env["DISPLAY"], "XAUTHORITY": self.env["XAUTHORITY"]}
-        w, h = self.width, self.height
-        if self.desktop == "weston":
-            with open(self.log("weston.ini"), "w") as f:
-                f.write("[shell]\npanel-position=none\n")
-            cmd = ["weston", "--backend=x11-backend.so", "--use-pixman", "--width=%d" % w, "--height=%d" % h,
-                   "--shell=desktop-shell.so", "--socket=wayland-mnemox", "--idle-time=0",
-                   "--config=" + self.log("weston.ini")]
-        elif self.desktop == "sway":
-            with open(self.log("sway.conf"), "w") as f:
-                f.write("xwayland disable\noutput * bg #000000 solid_color\n")
-            os.chmod(self.log("sway.conf"), 0o644)
-            env.update(WLR_BACKENDS="x11", WLR_X11_OUTPUTS="1", WLR_RENDERER="pixman")
-            cmd = ["sway", "-c", self.log("sway.conf")]
-        elif self.desktop == "cage":
-            env.update(WLR_BACKENDS="x11", WLR_X11_OUTPUTS="1", WLR_RENDERER="pixman")
-            cmd = ["cage", "--", "sleep", "infinity"]
-        elif self.desktop == "mutter":
-            env = self.with_session_bus(env)
-            # mutter takes the size of its nested output from a debugging variable of its own.
-            env["MUTTER_DEBUG_DUMMY_MODE_" + "SP" + "ECS"] = "%dx%d" % (w, h)
-            cmd = ["mutter", "--nested", "--wayland", "--no-x11", "--wayland-display=wayland-mnemox"]
-        else:
-            env = self.with_session_bus(env)
-            # kwin_wayland carries a file capability (to raise its own priority) that a container's
-            # bounding set may lack, which makes it fail to start: a copy runs without it.
-            kwin = self.log("kwin_wayland")
-            shutil.copy(shutil.which("kwin_wayland"), kwin)
-            cmd = [kwin, "--x11-display", self.env["DISPLAY"], "--width", str(w), "--height", str(h),
-                   "--socket", "wayland-mnemox", "--no-lockscreen", "--no-global-shortcuts"]
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.work, "XDG_RUNTIME_DIR": runtime}
+        if not self.headless:
+            env.update(DISPLAY=self.env["DISPLAY"], XAUTHORITY=self.env["XAUTHORITY"])
+        cmd = self.compositor_command(env)
         proc = self.spawn(cmd, env, self.desktop + ".log", user)
 
         def socket():
@@ -255,9 +289,24 @@ class Desktop(play_game.Session):
             return names[:1]
         self.socket = self.wait_for(self.desktop + "'s socket", socket)[0]
         self.env = {k: v for k, v in self.env.items() if k not in ("DISPLAY", "XAUTHORITY")}
-        self.x_env = dict(self.env, DISPLAY=env["DISPLAY"], XAUTHORITY=env["XAUTHORITY"])
         self.env.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=self.socket, QT_QPA_PLATFORM="wayland",
                         WAYLAND_DEBUG="1")
+        # The tools that look at and type into the session from outside: on X11 the X server's,
+        # headless sway's own (swaymsg, found by its socket) and the Wayland clients wtype and grim.
+        self.x_env = dict(self.env)
+        self.x_env.pop("WAYLAND_DEBUG")
+        if self.headless:
+            if self.desktop == "sway":
+                self.x_env["SWAYSOCK"] = self.wait_for("sway's IPC socket", lambda: [
+                    os.path.join(runtime, n) for n in os.listdir(runtime) if n.startswith("sway-ipc.")])[0]
+                # A virtual keyboard kept for the whole session, as a real keyboard stays plugged
+                # in: without it the seat has a keyboard only while a wtype command runs, and the
+                # program would be handed a new one, and the first key lost, at every command.
+                self.spawn(["wtype", "-s", "3600000"], self.x_env, "keyboard.log")
+                self.wait_for("the seat's keyboard", lambda: '"capabilities": 0' not in self.xrun(
+                    "swaymsg", "-t", "get_seats"))
+        else:
+            self.x_env.update(DISPLAY=env["DISPLAY"], XAUTHORITY=env["XAUTHORITY"])
         # The sanitizer build (the option means nothing to another): Qt's Wayland client keeps
         # every xdg-activation token it asks for (QWaylandXdgActivationV1::
         # requestXdgActivationToken) and the protocol objects with them, and its allocations
@@ -265,8 +314,9 @@ class Desktop(play_game.Session):
         # Leaks are looked for in the X11 runs, the Wayland start-up test and the window tests;
         # here the sanitizer checks everything else.
         self.env["ASAN_OPTIONS"] = self.env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-        # The pointer over the compositor's window gives its seat the X keyboard.
-        self.xrun("xdotool", "mousemove", str(w // 2), str(h - 5))
+        if not self.headless:
+            # The pointer over the compositor's window gives its seat the X keyboard.
+            self.xrun("xdotool", "mousemove", str(self.width // 2), str(self.height - 5))
 
     def xrun(self, *cmd, check=True):
         env, self.env = self.env, getattr(self, "x_env", self.env)
@@ -276,19 +326,45 @@ class Desktop(play_game.Session):
             self.env = env
 
     def key(self, *keys):
-        self.xrun("xdotool", "key", "--delay", "60", *keys)
+        if not self.headless:
+            self.xrun("xdotool", "key", "--delay", "60", *keys)
+            return
+        # wtype's words for xdotool's: "alt+x" is -M alt -k x -m alt.
+        cmd = ["wtype", "-d", "60"]
+        for key in keys:
+            *mods, name = key.split("+")
+            cmd += [a for m in mods for a in ("-M", m.lower())] + ["-k", name]
+            cmd += [a for m in reversed(mods) for a in ("-m", m.lower())]
+        self.xrun(*self.input_tool(cmd))
 
     def type(self, text):
-        self.xrun("xdotool", "type", "--delay", "40", text)
+        if self.headless:
+            self.xrun(*self.input_tool(["wtype", "-d", "40", text]))
+        else:
+            self.xrun("xdotool", "type", "--delay", "40", text)
 
     def click_at(self, x, y):
-        self.xrun("xdotool", "mousemove", str(x), str(y), "click", "1")
+        if not self.headless:
+            self.xrun("xdotool", "mousemove", str(x), str(y), "click", "1")
+            return
+        # sway's seat has a cursor of its own with no pointer device: moved and pressed through
+        # its IPC, as a pointer would press, it focuses (and raises) the window under it.
+        seat = ["swaymsg", "seat", "seat0", "cursor"]
+        self.xrun(*seat, "set", str(x), str(y))
+        self.xrun(*seat, "press", "button1")
+        self.xrun(*seat, "release", "button1")
+
+    def input_tool(self, cmd):
+        if self.desktop != "sway":
+            raise Failure("%s's headless backend has no seat that a test can type or click on" % self.desktop)
+        return cmd
 
     def shoot(self):
         if self.program and self.program.poll() is not None:
             raise Failure("the program ended unexpectedly (exit code %d)" % self.program.returncode)
-        ppm = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "ppm:-"],
-                             env=getattr(self, "x_env", self.env), stdout=subprocess.PIPE,
+        cmd = ["grim", "-t", "ppm", "-"] if self.headless else ["import", "-silent", "-window", "root", "-depth", "8",
+                                                                  "ppm:-"]
+        ppm = subprocess.run(cmd, env=getattr(self, "x_env", self.env), stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL, timeout=30).stdout
         self.last_shot = Shot(ppm)
         return self.last_shot
@@ -370,6 +446,8 @@ class Desktop(play_game.Session):
             if not geometry or geometry[2] > self.width or geometry[3] > self.height:
                 raise Failure("the main window's geometry %s does not fit the %dx%d screen" % (
                     geometry, self.width, self.height))
+            if self.headless and self.desktop == "sway":
+                self.check_sway_frame()
             return
         info = self.run("xwininfo", "-id", str(self.main_id))
         x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
@@ -386,6 +464,27 @@ class Desktop(play_game.Session):
                 or frame[1] + frame[3] > work[1] + work[3]):
             raise Failure("the main window's frame %dx%d+%d+%d is not inside the work area %dx%d+%d+%d" % (
                 frame[2], frame[3], frame[0], frame[1], work[2], work[3], work[0], work[1]))
+
+    def check_sway_frame(self):
+        """The main window's container, with its border and title bar, as sway placed it, lies
+        inside its output."""
+        tree = json.loads(self.xrun("swaymsg", "-t", "get_tree", "-r"))
+
+        def nodes(node, output=None):
+            if node.get("type") == "output":
+                output = node
+            yield node, output
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                yield from nodes(child, output)
+        found = [(n, o) for n, o in nodes(tree) if n.get("name") == MAIN and n.get("pid") == self.program.pid]
+        if not found:
+            raise Failure("sway's tree has no window %r of the program" % MAIN)
+        node, output = found[0]
+        r, o = node["rect"], output["rect"]
+        if (r["x"] < o["x"] or r["y"] < o["y"] or r["x"] + r["width"] > o["x"] + o["width"]
+                or r["y"] + r["height"] > o["y"] + o["height"]):
+            raise Failure("sway placed the main window's frame at %(width)dx%(height)d+%(x)d+%(y)d" % r
+                          + ", not inside its output %(width)dx%(height)d+%(x)d+%(y)d" % o)
 
     def settled(self, what, seconds=1.0):
         """Waits until nothing has been drawn for a while."""
@@ -446,6 +545,8 @@ def play(s):
     binary = install(s.args.cmake, s.args.build, s.work)
     s.step = "starting " + s.desktop
     s.start()
+    if s.headless and s.desktop not in SEATED_HEADLESS:
+        return play_unseated(s, binary)
     if not s.wayland:
         s.step = "watching the first frames"
         s.frames = subprocess.Popen([s.args.first_frames], env=s.env, stdout=subprocess.PIPE,
@@ -548,6 +649,36 @@ def play(s):
         raise Failure("the program ended with exit code %d" % code)
 
 
+def play_unseated(s, binary):
+    """On a headless backend with no seat that the test can drive: the main window, its size,
+    and the end a closing session gives it."""
+    s.step = "starting the program"
+    s.start_program(binary)
+    s.step = "waiting for the main window"
+    s.wait_for("the main window to be configured and drawn", lambda: main_drawn(s.trace()))
+    s.check_main_inside()
+    s.step = "ending the program as a closing session does"
+    time.sleep(0.5)
+    s.program.send_signal(signal.SIGTERM)
+    try:
+        code = s.program.wait(WAIT)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program is still running %.0f s after SIGTERM" % WAIT)
+    if code != -signal.SIGTERM:
+        raise Failure("the program ended with exit code %d, not by the SIGTERM it was sent" % code)
+
+
+def main_drawn(trace):
+    """Whether the main window's toplevel has had a buffer committed after its first configure."""
+    main = [t for t in toplevels(trace) if t.title == MAIN]
+    if not main:
+        return False
+    lines = trace.splitlines()
+    configured = next((i for i, line in enumerate(lines) if re.search(r"xdg_surface@\d+\.configure\(", line)), None)
+    return configured is not None and any(re.search(r"-> wl_surface@\d+\.commit\(", line)
+                                          for line in lines[configured:])
+
+
 def check_first_frames(s):
     s.step = "comparing each window's first frame with its settled one"
     s.frames.terminate()
@@ -575,6 +706,8 @@ def main():
     def options(parser):
         parser.add_argument("--desktop", required=True, choices=X11_DESKTOPS + WAYLAND_DESKTOPS)
         parser.add_argument("--first-frames", required=True, help="the first-frame watcher (mnemox_firstframes)")
+        parser.add_argument("--backend", choices=("x11", "headless"), default="x11",
+                            help="a Wayland compositor's backend: nested in an Xvfb, or headless")
     s = play_game.new_session(__doc__, 240, session=Desktop, options=options)
     os.makedirs(s.shots, exist_ok=True)
     started = time.monotonic()
@@ -601,9 +734,13 @@ def main():
     if s.keyboard_gaps:
         print("weston handed the keyboard back %s s after the dialogs closed" % ", ".join(
             "%.2f" % g for g in s.keyboard_gaps))
+    if s.headless and s.desktop not in SEATED_HEADLESS:
+        print("under %s's headless backend the main window fitted the %dx%d screen and the program ended by "
+              "SIGTERM; it has no seat to play on" % (s.desktop, s.width, s.height))
+        return 0
     print("under %s (%s) every dialog was owned by the main window, the box stayed in front of a click, "
           "keys 50 ms after each closing%s reached the main window, a whole game played in %.0f s" % (
-              s.desktop, "Wayland" if s.wayland else "X11",
+              s.desktop, ("Wayland, headless" if s.headless else "Wayland") if s.wayland else "X11",
               " (once weston had handed the keyboard back)" if s.keyboard_gaps else "", time.monotonic() - started))
     return 0
 

@@ -221,15 +221,8 @@ class Session:
                 time.sleep(0.05)
         os.close(rfd)
         display = ":" + number.decode().strip()
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QT_", "WAYLAND_", "XDG_SESSION", "DBUS_SESSION"))}
-        runtime = os.path.join(self.work, "runtime")
-        os.makedirs(runtime, mode=0o700, exist_ok=True)
-        env.update(DISPLAY=display, XAUTHORITY=auth, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
-        if "ASAN_OPTIONS" in env:
-            # The sanitizer build: its reports on false alarms inside system libraries are suppressed.
-            supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "asan.supp")
-            env["ASAN_OPTIONS"] += ":suppressions='%s'" % supp
+        env = self.program_env()
+        env.update(DISPLAY=display, XAUTHORITY=auth, QT_QPA_PLATFORM="xcb")
         self.env = env
         self.run("xauth", "-f", auth, "add", display, "MIT-MAGIC-COOKIE-1", cookie)
         # A French keyboard, as a French player has: é and è are keys of their own there. On a
@@ -237,6 +230,20 @@ class Session:
         # can read the key after the mapping is already undone, losing the letter.
         self.run("setxkbmap", "-layout", "fr")
         self.root = int(re.search(r"Window id: (0x[0-9a-f]+)", self.run("xwininfo", "-root")).group(1), 16)
+
+    def program_env(self):
+        """The environment the program starts in, before its display is named: this one less the
+        desktop session's variables, with a runtime folder of its own."""
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "WAYLAND_", "XDG_SESSION", "DBUS_SESSION"))}
+        runtime = os.path.join(self.work, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        env["XDG_RUNTIME_DIR"] = runtime
+        if "ASAN_OPTIONS" in env:
+            # The sanitizer build: its reports on false alarms inside system libraries are suppressed.
+            supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "asan.supp")
+            env["ASAN_OPTIONS"] += ":suppressions='%s'" % supp
+        return env
 
     def start_program(self, binary):
         self.program_log = open(os.path.join(self.work, "mnemox.log"), "wb")
