@@ -15,8 +15,11 @@ With --backend headless a Wayland compositor runs on its headless backend, with 
 all. sway's (WLR_BACKENDS=headless, no input devices) is played through the same story: keys from
 wtype's virtual keyboard (one kept plugged in for the whole session), the click through sway's
 own seat cursor (swaymsg seat seat0 cursor), screenshots from grim, and the main window's
-container as sway placed it read from swaymsg -t get_tree. weston's headless backend (weston 10),
-mutter --headless --virtual-monitor and kwin_wayland --virtual have no seat that a test can type
+container as sway placed it read from swaymsg -t get_tree. mutter --headless --virtual-monitor is
+played through its remote-desktop service (mutter_input.py holds the session: keys by keysym, the
+pointer by relative motion from the top left corner); nothing there reads the screen without a
+screen cast, so the box's region is not compared, and Enter after the click must still close it.
+weston's headless backend (weston 10) and kwin_wayland --virtual have no seat that a test can type
 or click on: there the program is started, its main window must be configured, drawn and fit the
 screen, and it must end by the SIGTERM a closing session sends it.
 
@@ -59,7 +62,9 @@ from play_game import WAIT, Failure, Shot, die_with_parent, install  # noqa: E40
 
 X11_DESKTOPS = ("openbox", "xfwm4", "metacity")
 WAYLAND_DESKTOPS = ("weston", "sway", "cage", "mutter", "kwin")
-SEATED_HEADLESS = ("sway",)  # headless backends that the test can type and click on
+SEATED_HEADLESS = ("sway", "mutter")
+SHOT_HEADLESS = ("sway",)  # and those whose screen it can read
+KEYSYMS = {"tab": 0xFF09, "return": 0xFF0D, "down": 0xFF54, "shift": 0xFFE1, "alt": 0xFFE9, "f4": 0xFFC1}  # headless backends that the test can type and click on
 USER = "mnemox-e2e"  # for the compositors that refuse to run as root
 
 MAIN, BOX, HELP, FLASH, SCORE = "Mnemox", "mnemox", "Help", " ", "Number Right"
@@ -147,6 +152,7 @@ class Desktop(play_game.Session):
         self.desktop = args.desktop
         self.wayland = args.desktop in WAYLAND_DESKTOPS
         self.headless = self.wayland and args.backend == "headless"
+        self.can_shoot = not self.headless or self.desktop in SHOT_HEADLESS
         self.procs = []  # the desktop's processes, ended last
         self.main_id = None
         self.keyboard_gaps = []  # weston's, in seconds
@@ -305,6 +311,8 @@ class Desktop(play_game.Session):
                 self.spawn(["wtype", "-s", "3600000"], self.x_env, "keyboard.log")
                 self.wait_for("the seat's keyboard", lambda: '"capabilities": 0' not in self.xrun(
                     "swaymsg", "-t", "get_seats"))
+            elif self.desktop == "mutter":
+                self.start_mutter_input()
         else:
             self.x_env.update(DISPLAY=env["DISPLAY"], XAUTHORITY=env["XAUTHORITY"])
         # The sanitizer build (the option means nothing to another): Qt's Wayland client keeps
@@ -318,6 +326,31 @@ class Desktop(play_game.Session):
             # The pointer over the compositor's window gives its seat the X keyboard.
             self.xrun("xdotool", "mousemove", str(self.width // 2), str(self.height - 5))
 
+    def start_mutter_input(self):
+        helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "mutter_input.py")
+        self.mutter_input = subprocess.Popen(["/usr/bin/python3", helper], env=self.with_session_bus(self.x_env),
+                                             stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                             stderr=open(self.log("mutter-input.log"), "wb"),
+                                             preexec_fn=die_with_parent)
+        self.procs.append(self.mutter_input)
+        if self.mutter_input.stdout.readline().strip() != b"ready":
+            raise Failure("mutter's remote-desktop session did not start: " + self.read("mutter-input.log"))
+
+    def mutter_send(self, *commands):
+        for command in commands:
+            self.mutter_input.stdin.write(command.encode() + b"\n")
+            self.mutter_input.stdin.flush()
+            answer = self.mutter_input.stdout.readline().decode().strip()
+            if answer != "ok":
+                raise Failure("mutter's remote-desktop session refused %r: %s" % (command, answer or "it ended"))
+
+    def mutter_keys(self, strokes, delay):
+        """Each stroke a list of keysyms, pressed in order and released in reverse."""
+        for i, syms in enumerate(strokes):
+            if i:
+                time.sleep(delay)
+            self.mutter_send(*(["key %#x 1" % k for k in syms] + ["key %#x 0" % k for k in reversed(syms)]))
+
     def xrun(self, *cmd, check=True):
         env, self.env = self.env, getattr(self, "x_env", self.env)
         try:
@@ -329,6 +362,9 @@ class Desktop(play_game.Session):
         if not self.headless:
             self.xrun("xdotool", "key", "--delay", "60", *keys)
             return
+        if self.desktop == "mutter":
+            self.mutter_keys([[KEYSYMS.get(k.lower(), None) or ord(k) for k in key.split("+")] for key in keys], 0.06)
+            return
         # wtype's words for xdotool's: "alt+x" is -M alt -k x -m alt.
         cmd = ["wtype", "-d", "60"]
         for key in keys:
@@ -338,7 +374,9 @@ class Desktop(play_game.Session):
         self.xrun(*self.input_tool(cmd))
 
     def type(self, text):
-        if self.headless:
+        if self.desktop == "mutter" and self.headless:
+            self.mutter_keys([[ord(c)] for c in text], 0.04)
+        elif self.headless:
             self.xrun(*self.input_tool(["wtype", "-d", "40", text]))
         else:
             self.xrun("xdotool", "type", "--delay", "40", text)
@@ -346,6 +384,10 @@ class Desktop(play_game.Session):
     def click_at(self, x, y):
         if not self.headless:
             self.xrun("xdotool", "mousemove", str(x), str(y), "click", "1")
+            return
+        if self.desktop == "mutter":
+            # Relative motion only, without a screen cast: first into the top left corner.
+            self.mutter_send("motion -100000 -100000", "motion %d %d" % (x, y), "button 272 1", "button 272 0")
             return
         # sway's seat has a cursor of its own with no pointer device: moved and pressed through
         # its IPC, as a pointer would press, it focuses (and raises) the window under it.
@@ -562,20 +604,21 @@ def play(s):
         s.main_id = main
     s.settled("the main window", 1.5)
     s.check_main_inside()
-    before = s.shoot()
+    before = s.shoot() if s.can_shoot else None
 
     s.step = "the message box"
     open_dialog(s, BOX, "the message box", "Tab", "Tab", "Tab", "Tab", "Down")
     s.settled("the message box")
-    with_box = s.shoot()
-    region = box_region(before, with_box)
-    if not region:
-        raise Failure("the message box is not on the screen")
+    if s.can_shoot:
+        with_box = s.shoot()
+        region = box_region(before, with_box)
+        if not region:
+            raise Failure("the message box is not on the screen")
     # A click on the main window, away from the box.
     s.click_at(max(2, s.width // 12), s.height - max(8, s.height // 12))
     s.settled("after the click")
-    after = s.shoot()
-    share = same_share(with_box, after, region)
+    after = s.shoot() if s.can_shoot else None
+    share = same_share(with_box, after, region) if after else 1.0
     if share < 0.95:
         after.save_png(os.path.join(s.shots, "after-click.png"))
         raise Failure("after a click on the main window only %.0f%% of the message box's region %s is unchanged"
@@ -738,9 +781,9 @@ def main():
         print("under %s's headless backend the main window fitted the %dx%d screen and the program ended by "
               "SIGTERM; it has no seat to play on" % (s.desktop, s.width, s.height))
         return 0
-    print("under %s (%s) every dialog was owned by the main window, the box stayed in front of a click, "
+    print("under %s (%s) every dialog was owned by the main window, the box %s a click, "
           "keys 50 ms after each closing%s reached the main window, a whole game played in %.0f s" % (
-              s.desktop, ("Wayland, headless" if s.headless else "Wayland") if s.wayland else "X11",
+              s.desktop, "stayed in front of" if s.can_shoot else "(its screen unread) took Enter after", ("Wayland, headless" if s.headless else "Wayland") if s.wayland else "X11",
               " (once weston had handed the keyboard back)" if s.keyboard_gaps else "", time.monotonic() - started))
     return 0
 
