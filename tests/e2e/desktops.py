@@ -631,6 +631,7 @@ def play(s):
     s.check_fixed(HELP, "Help")
     time.sleep(2.5)  # long enough for its first frame to be compared, whatever its caret does
     close_then_key(s, HELP, "Help", ["alt+x"], ["Return"], HELP)
+    s.settled("Help again")  # given the keyboard, as a player sees it come up before typing to it
     s.key("alt+x")
     s.wait_closed(HELP, "Help to close")
 
