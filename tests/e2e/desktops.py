@@ -507,9 +507,8 @@ class Desktop(play_game.Session):
             raise Failure("the main window's frame %dx%d+%d+%d is not inside the work area %dx%d+%d+%d" % (
                 frame[2], frame[3], frame[0], frame[1], work[2], work[3], work[0], work[1]))
 
-    def check_sway_frame(self):
-        """The main window's container, with its border and title bar, as sway placed it, lies
-        inside its output."""
+    def sway_node(self, title):
+        """The program's window of that title in sway's tree, and the output it is on."""
         tree = json.loads(self.xrun("swaymsg", "-t", "get_tree", "-r"))
 
         def nodes(node, output=None):
@@ -518,10 +517,27 @@ class Desktop(play_game.Session):
             yield node, output
             for child in node.get("nodes", []) + node.get("floating_nodes", []):
                 yield from nodes(child, output)
-        found = [(n, o) for n, o in nodes(tree) if n.get("name") == MAIN and n.get("pid") == self.program.pid]
+        found = [(n, o) for n, o in nodes(tree) if n.get("name") == title and n.get("pid") == self.program.pid]
         if not found:
-            raise Failure("sway's tree has no window %r of the program" % MAIN)
-        node, output = found[0]
+            raise Failure("sway's tree has no window %r of the program" % title)
+        return found[0]
+
+    def box_region(self, before, with_box):
+        """Where the message box is on the screen: its content as sway placed it, or as the
+        screenshots show (the pixels it changed)."""
+        if not (self.headless and self.desktop == "sway"):
+            return box_region(before, with_box)
+        # Its content only: sway draws the title bar of the window with the keyboard in another colour.
+        node = self.sway_node(BOX)[0]
+        r, c = node["rect"], node["window_rect"]
+        x, y = max(0, r["x"] + c["x"]), max(0, r["y"] + c["y"])
+        w, h = min(c["width"], self.width - x), min(c["height"], self.height - y)
+        return (x, y, w, h) if w > 0 and h > 0 else None
+
+    def check_sway_frame(self):
+        """The main window's container, with its border and title bar, as sway placed it, lies
+        inside its output."""
+        node, output = self.sway_node(MAIN)
         r, o = node["rect"], output["rect"]
         if (r["x"] < o["x"] or r["y"] < o["y"] or r["x"] + r["width"] > o["x"] + o["width"]
                 or r["y"] + r["height"] > o["y"] + o["height"]):
@@ -611,7 +627,7 @@ def play(s):
     s.settled("the message box")
     if s.can_shoot:
         with_box = s.shoot()
-        region = box_region(before, with_box)
+        region = s.box_region(before, with_box)
         if not region:
             raise Failure("the message box is not on the screen")
     # A click on the main window, away from the box.
