@@ -17,11 +17,13 @@ wtype's virtual keyboard (one kept plugged in for the whole session), the click 
 own seat cursor (swaymsg seat seat0 cursor), screenshots from grim, and the main window's
 container as sway placed it read from swaymsg -t get_tree. mutter --headless --virtual-monitor is
 played through its remote-desktop service (mutter_input.py holds the session: keys by keysym, the
-pointer by relative motion from the top left corner); nothing there reads the screen without a
-screen cast, so the box's region is not compared, and Enter after the click must still close it.
-weston's headless backend (weston 10) and kwin_wayland --virtual have no seat that a test can type
-or click on: there the program is started, its main window must be configured, drawn and fit the
-screen, and it must end by the SIGTERM a closing session sends it.
+pointer by relative motion from the top left corner), and kwin_wayland --virtual through its
+fake-input protocol (mnemox_fakeinput: keys by Linux key code, the pointer to a place); neither
+screen is read (mutter shows it only as a screen cast, kwin only to a client its desktop entry
+allows), so there the box's region is not compared, and Enter after the click must still close it.
+weston's headless backend (weston 10) has no seat that a test can type or click on: there the
+program is started, its main window must be configured, drawn and fit the screen, and it must end
+by the SIGTERM a closing session sends it.
 
 The story, with the keyboard and one click: Tab to "Enter Four Sentences" and Down selects "Go"
 with empty rows: the message box. A click on the main window away from the box; the box must
@@ -62,9 +64,14 @@ from play_game import WAIT, Failure, Shot, die_with_parent, install  # noqa: E40
 
 X11_DESKTOPS = ("openbox", "xfwm4", "metacity")
 WAYLAND_DESKTOPS = ("weston", "sway", "cage", "mutter", "kwin")
-SEATED_HEADLESS = ("sway", "mutter")
+SEATED_HEADLESS = ("sway", "mutter", "kwin")
+HELPED_HEADLESS = ("mutter", "kwin")  # typed on through a helper process of the test's
 SHOT_HEADLESS = ("sway",)  # and those whose screen it can read
-KEYSYMS = {"tab": 0xFF09, "return": 0xFF0D, "down": 0xFF54, "shift": 0xFFE1, "alt": 0xFFE9, "f4": 0xFFC1}  # headless backends that the test can type and click on
+KEYSYMS = {"tab": 0xFF09, "return": 0xFF0D, "down": 0xFF54, "shift": 0xFFE1, "alt": 0xFFE9, "f4": 0xFFC1}
+# Linux's key codes (input-event-codes.h) of the keys the story types, on a US keyboard.
+EVDEV = dict({"tab": 15, "return": 28, "down": 108, "shift": 42, "alt": 56, "f4": 62, " ": 57},
+             **{c: n for row, first in (("qwertyuiop", 16), ("asdfghjkl", 30), ("zxcvbnm", 44))
+                for n, c in enumerate(row, start=first)})  # headless backends that the test can type and click on
 USER = "mnemox-e2e"  # for the compositors that refuse to run as root
 
 MAIN, BOX, HELP, FLASH, SCORE = "Mnemox", "mnemox", "Help", " ", "Number Right"
@@ -270,6 +277,11 @@ class Desktop(play_game.Session):
         # bounding set may lack, which makes it fail to start: a copy runs without it.
         kwin = self.log("kwin_wayland")
         shutil.copy(shutil.which("kwin_wayland"), kwin)
+        if not x11:
+            # kwin lets a client have its fake-input protocol only when the client's desktop
+            # entry asks for it, or with its permission checks off, as here: the test's client
+            # is no installed program.
+            env["KWIN_WAYLAND_NO_PERMISSION_CHECKS"] = "1"
         return [kwin] + (["--x11-display", env["DISPLAY"]] if x11 else ["--virtual"]) + [
             "--width", str(w), "--height", str(h), "--socket", "wayland-mnemox", "--no-lockscreen",
             "--no-global-shortcuts"]
@@ -312,7 +324,11 @@ class Desktop(play_game.Session):
                 self.wait_for("the seat's keyboard", lambda: '"capabilities": 0' not in self.xrun(
                     "swaymsg", "-t", "get_seats"))
             elif self.desktop == "mutter":
-                self.start_mutter_input()
+                helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "mutter_input.py")
+                self.start_input_helper(["/usr/bin/python3", helper], self.with_session_bus(self.x_env),
+                                        "mutter-input")
+            elif self.desktop == "kwin":
+                self.start_input_helper([self.args.fake_input], self.x_env, "fake-input")
         else:
             self.x_env.update(DISPLAY=env["DISPLAY"], XAUTHORITY=env["XAUTHORITY"])
         # The sanitizer build (the option means nothing to another): Qt's Wayland client keeps
@@ -326,30 +342,35 @@ class Desktop(play_game.Session):
             # The pointer over the compositor's window gives its seat the X keyboard.
             self.xrun("xdotool", "mousemove", str(self.width // 2), str(self.height - 5))
 
-    def start_mutter_input(self):
-        helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "mutter_input.py")
-        self.mutter_input = subprocess.Popen(["/usr/bin/python3", helper], env=self.with_session_bus(self.x_env),
-                                             stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                             stderr=open(self.log("mutter-input.log"), "wb"),
-                                             preexec_fn=die_with_parent)
-        self.procs.append(self.mutter_input)
-        if self.mutter_input.stdout.readline().strip() != b"ready":
-            raise Failure("mutter's remote-desktop session did not start: " + self.read("mutter-input.log"))
+    def start_input_helper(self, cmd, env, name):
+        """A process of the test's that holds the compositor's input for it (mutter_input.py, or
+        mnemox_fakeinput for kwin) and takes its commands a line each."""
+        self.input_helper = subprocess.Popen(cmd, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                             stderr=open(self.log(name + ".log"), "wb"), preexec_fn=die_with_parent)
+        self.procs.append(self.input_helper)
+        answer = self.input_helper.stdout.readline().decode(errors="replace").strip()
+        if answer != "ready":
+            raise Failure("%s's input could not be had: %s %s" % (self.desktop, answer, self.read(name + ".log")))
 
-    def mutter_send(self, *commands):
+    def helper_send(self, *commands):
         for command in commands:
-            self.mutter_input.stdin.write(command.encode() + b"\n")
-            self.mutter_input.stdin.flush()
-            answer = self.mutter_input.stdout.readline().decode().strip()
+            self.input_helper.stdin.write(command.encode() + b"\n")
+            self.input_helper.stdin.flush()
+            answer = self.input_helper.stdout.readline().decode(errors="replace").strip()
             if answer != "ok":
-                raise Failure("mutter's remote-desktop session refused %r: %s" % (command, answer or "it ended"))
+                raise Failure("%s refused %r: %s" % (self.desktop, command, answer or "its input helper ended"))
 
-    def mutter_keys(self, strokes, delay):
-        """Each stroke a list of keysyms, pressed in order and released in reverse."""
-        for i, syms in enumerate(strokes):
+    def helper_keys(self, strokes, delay):
+        """Each stroke a list of key names, pressed in order and released in reverse: by keysym
+        on mutter, by evdev code (of kwin's default US layout) on kwin."""
+        def code(name):
+            if self.desktop == "mutter":
+                return "%#x" % (KEYSYMS.get(name.lower()) or ord(name))
+            return str(EVDEV[name.lower()])
+        for i, names in enumerate(strokes):
             if i:
                 time.sleep(delay)
-            self.mutter_send(*(["key %#x 1" % k for k in syms] + ["key %#x 0" % k for k in reversed(syms)]))
+            self.helper_send(*(["key %s 1" % code(k) for k in names] + ["key %s 0" % code(k) for k in reversed(names)]))
 
     def xrun(self, *cmd, check=True):
         env, self.env = self.env, getattr(self, "x_env", self.env)
@@ -362,8 +383,8 @@ class Desktop(play_game.Session):
         if not self.headless:
             self.xrun("xdotool", "key", "--delay", "60", *keys)
             return
-        if self.desktop == "mutter":
-            self.mutter_keys([[KEYSYMS.get(k.lower(), None) or ord(k) for k in key.split("+")] for key in keys], 0.06)
+        if self.desktop in HELPED_HEADLESS:
+            self.helper_keys([key.split("+") for key in keys], 0.06)
             return
         # wtype's words for xdotool's: "alt+x" is -M alt -k x -m alt.
         cmd = ["wtype", "-d", "60"]
@@ -374,8 +395,8 @@ class Desktop(play_game.Session):
         self.xrun(*self.input_tool(cmd))
 
     def type(self, text):
-        if self.desktop == "mutter" and self.headless:
-            self.mutter_keys([[ord(c)] for c in text], 0.04)
+        if self.headless and self.desktop in HELPED_HEADLESS:
+            self.helper_keys([[c] for c in text], 0.04)
         elif self.headless:
             self.xrun(*self.input_tool(["wtype", "-d", "40", text]))
         else:
@@ -387,7 +408,10 @@ class Desktop(play_game.Session):
             return
         if self.desktop == "mutter":
             # Relative motion only, without a screen cast: first into the top left corner.
-            self.mutter_send("motion -100000 -100000", "motion %d %d" % (x, y), "button 272 1", "button 272 0")
+            self.helper_send("motion -100000 -100000", "motion %d %d" % (x, y), "button 272 1", "button 272 0")
+            return
+        if self.desktop == "kwin":
+            self.helper_send("move %d %d" % (x, y), "button 272 1", "button 272 0")
             return
         # sway's seat has a cursor of its own with no pointer device: moved and pressed through
         # its IPC, as a pointer would press, it focuses (and raises) the window under it.
@@ -768,6 +792,7 @@ def main():
         parser.add_argument("--first-frames", required=True, help="the first-frame watcher (mnemox_firstframes)")
         parser.add_argument("--backend", choices=("x11", "headless"), default="x11",
                             help="a Wayland compositor's backend: nested in an Xvfb, or headless")
+        parser.add_argument("--fake-input", help="kwin's fake-input client (mnemox_fakeinput), for headless kwin")
     s = play_game.new_session(__doc__, 240, session=Desktop, options=options)
     os.makedirs(s.shots, exist_ok=True)
     started = time.monotonic()
@@ -800,7 +825,8 @@ def main():
         return 0
     print("under %s (%s) every dialog was owned by the main window, the box %s a click, "
           "keys 50 ms after each closing%s reached the main window, a whole game played in %.0f s" % (
-              s.desktop, "stayed in front of" if s.can_shoot else "(its screen unread) took Enter after", ("Wayland, headless" if s.headless else "Wayland") if s.wayland else "X11",
+              s.desktop, ("Wayland, headless" if s.headless else "Wayland") if s.wayland else "X11",
+              "stayed in front of" if s.can_shoot else "(its screen unread) took Enter after",
               " (once weston had handed the keyboard back)" if s.keyboard_gaps else "", time.monotonic() - started))
     return 0
 
