@@ -3,7 +3,7 @@
 
 MNEMOX_BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev libxcb1-dev qt6-wayland
+    qt6-base-dev qt6-base-private-dev libgl-dev libxcb1-dev qt6-wayland
     fonts-liberation fonts-dejavu-core
 )
 

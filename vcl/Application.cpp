@@ -7,7 +7,7 @@
 #include "Dialogs.h"
 #include "Edit.h"
 #include "FontMap.h"
-#include "InputQueue.h"
+#include "InputGate.h"
 #include "Memo.h"
 #include "Platform.h"
 #include "RadioButton.h"
@@ -99,6 +99,8 @@ private:
         case Qt::Key_Enter: {
             if (!plain)
                 return false;
+            if (key.isAutoRepeat())
+                return true; // a held key presses a button once
             if (auto* edit = dynamic_cast<TEdit*>(active); edit && edit->Composing())
                 return false; // confirms the input method's text
             if (dynamic_cast<TMemo*>(active))
@@ -172,21 +174,13 @@ TApplication::TApplication() : TComponent(nullptr)
     InstallAccessibility();
     keyboard_ = std::make_unique<KeyboardFilter>();
     qApp->installEventFilter(keyboard_.get());
-    // Installed after the keyboard's filter, so that it sees a key first.
-    inputQueue_ = std::make_unique<InputQueue>([this](QObject* receiver) {
-        const QWidget* window = InputWindow();
-        if (!window)
-            return false;
-        if (receiver->isWindowType())
-            return receiver == static_cast<QObject*>(window->windowHandle());
-        return receiver->isWidgetType() && static_cast<QWidget*>(receiver)->window() == window;
-    });
+    inputGate_ = std::make_unique<InputGate>([this] { return InputWindow(); });
 }
 
 TApplication::~TApplication()
 {
     DestroyComponents();
-    inputQueue_.reset();
+    inputGate_.reset();
     qApp->removeEventFilter(keyboard_.get());
     keyboard_.reset();
     ownApp_.reset();
@@ -249,15 +243,15 @@ void TApplication::RunLoop(const std::function<bool()>& done)
 {
     // A modal loop: the input that comes once it is done waits for the loop it returns to.
     struct ModalLoop {
-        InputQueue* queue;
+        InputGate* gate;
         ~ModalLoop()
         {
-            if (queue)
-                queue->LeaveLoop();
+            if (gate)
+                gate->LeaveLoop();
         }
-    } loop{modal_.empty() ? nullptr : inputQueue_.get()};
-    if (loop.queue)
-        loop.queue->EnterLoop(done);
+    } loop{modal_.empty() ? nullptr : inputGate_.get()};
+    if (loop.gate)
+        loop.gate->EnterLoop(done);
     while (!Terminated && !done())
         Platform().WaitForEvents();
 }

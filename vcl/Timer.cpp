@@ -1,7 +1,7 @@
 #include "Timer.h"
 
 #include "Application.h"
-#include "InputWatch.h"
+#include "InputGate.h"
 #include "Platform.h"
 
 #include <QWidget>
@@ -14,6 +14,8 @@ TTimer::~TTimer()
 {
     if (handle_ != 0)
         Platform().StopTimer(handle_);
+    if (InputGate* gate = InputGate::Instance())
+        gate->LetGo(this);
 }
 
 void TTimer::SetEnabled(bool enabled)
@@ -37,8 +39,8 @@ void TTimer::UpdateTimer()
     if (handle_ != 0) {
         Platform().StopTimer(handle_);
         handle_ = 0;
-        if (inputWatch_)
-            inputWatch_->Stop();
+        if (InputGate* gate = InputGate::Instance())
+            gate->LetGo(this);
     }
     if (!enabled_ || interval_ <= 0)
         return;
@@ -47,22 +49,21 @@ void TTimer::UpdateTimer()
         enabled_ = false;
         throw EOutOfResources("Not enough timers available");
     }
-    auto* form = dynamic_cast<TControl*>(Owner());
-    if (runsBeforeInput_ && form) {
-        if (!inputWatch_) {
-            inputWatch_ = std::make_unique<InputWatch>(form->Widget()->window(), [this] {
-                if (handle_ != 0)
-                    Application->Dispatch([this] { Tick(); });
-            });
-        }
-        inputWatch_->Start();
-    }
+    if (InputGate* gate = InputGate::Instance(); gate && runsBeforeInput_)
+        gate->Hold(this);
 }
 
+// Input that waited for the tick goes on after it.
 void TTimer::Tick()
 {
-    if (inputWatch_)
-        inputWatch_->Stop();
+    struct LetGo {
+        TTimer* timer;
+        ~LetGo()
+        {
+            if (InputGate* gate = InputGate::Instance())
+                gate->LetGo(timer);
+        }
+    } letGo{this};
     if (OnTimer)
         OnTimer(this);
 }
