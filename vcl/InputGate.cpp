@@ -75,7 +75,8 @@ QWindow* TargetOf(const SystemEvent& event)
     }
 }
 
-bool StartsSomething(const SystemEvent& event)
+// A press, a turn of the wheel or a touch begins something; a release or a move does not.
+bool Begins(const SystemEvent& event)
 {
     switch (event.type) {
     case SI::Mouse: {
@@ -112,7 +113,7 @@ public:
     {
         if (!IsInput(*event))
             return QWindowSystemEventHandler::sendEvent(event);
-        if (!gate_->MustWait() && gate_->waiting_.empty()) {
+        if (gate_->waiting_.empty() && gate_->MayPass(Begins(*event))) {
             Pass(event, false);
             return true;
         }
@@ -143,7 +144,7 @@ public:
                 key->flags &= ~SystemEvent::NullWindow;
             }
         } else if (QWindow* target = TargetOf(*event); target && handle && target != handle &&
-                                                       QGuiApplication::modalWindow() && StartsSomething(*event)) {
+                                                       QGuiApplication::modalWindow() && Begins(*event)) {
             // Meant for a window that a modal one blocks: the modal window comes forward.
             window->raise();
             window->activateWindow();
@@ -221,7 +222,21 @@ void InputGate::Submit(std::function<void()> input)
     waiting_.push_back(std::move(held));
 }
 
-bool InputGate::MustWait() const { return !holders_.empty() || (!loops_.empty() && loops_.back()()); }
+bool InputGate::MustWait() const { return !holders_.empty() || ModalClosing(); }
+
+bool InputGate::ModalClosing() const { return !loops_.empty() && loops_.back()(); }
+
+// Waiting for a timer's tick is kept by what starts something (a press); the end of what has
+// begun already (a release) may go on before the tick.
+bool InputGate::MayPass(bool startsSomething) const
+{
+    return !ModalClosing() && (holders_.empty() || !startsSomething);
+}
+
+bool InputGate::StartsSomething(const Held& input)
+{
+    return !input.system || Begins(*input.system);
+}
 
 // An input method's text goes to the focused control, past the window system: it waits with
 // the rest, and goes to the control that has the focus when its turn comes.
@@ -260,7 +275,7 @@ void InputGate::Resume()
 // hands the ones after it to that window's loop.
 void InputGate::HandOn()
 {
-    while (!waiting_.empty() && !MustWait()) {
+    while (!waiting_.empty() && MayPass(StartsSomething(*waiting_.front()))) {
         std::unique_ptr<Held> input = std::move(waiting_.front());
         waiting_.pop_front();
         Deliver(*input);

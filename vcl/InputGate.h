@@ -59,6 +59,9 @@ private:
     class SystemEvents;
 
     bool MustWait() const;
+    bool ModalClosing() const;
+    bool MayPass(bool startsSomething) const;
+    static bool StartsSomething(const Held& input);
     void Deliver(Held& input);
     void Resume();
     void HandOn();

@@ -2,8 +2,8 @@
 // checks and the spring-back to "Enter Four Sentences", and abandoning a game half-way.
 
 #include "GameFixture.h"
+#include "SystemInput.h"
 
-#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
@@ -129,10 +129,10 @@ TEST_F(EntryTest, GoChecksWordsBeforeDifferencesAndSpringsBackKeepingTheSentence
 }
 
 // Input that comes while the spring-back is pending (at once after the message box has closed,
-// or queued behind the key that closed it, as on a busy machine) comes after it: the
-// spring-back runs first, at once. "Enter Four Sentences" then finds itself selected and resets
-// nothing, a Click Me button opens its row for the keys that follow, and "Go" checks the
-// sentences again.
+// or queued behind the key that closed it, as on a busy machine) comes after it: the input
+// waits for the spring-back's tick, which comes at its time. "Enter Four Sentences" then finds
+// itself selected and resets nothing, a Click Me button opens its row for the keys that follow,
+// and "Go" checks the sentences again.
 TEST_F(EntryTest, InputBeforeTheSpringBackComesAfterIt)
 {
     const Texts typed{"The quick brown fox jumps", "", "", "Four words only here"};
@@ -146,7 +146,7 @@ TEST_F(EntryTest, InputBeforeTheSpringBackComesAfterIt)
         });
     };
     const auto sprungBackAtOnce = [&](const std::string& what) {
-        EXPECT_EQ(h.Now_ms(), closedAt) << what;
+        EXPECT_EQ(h.Now_ms(), closedAt + 1) << what; // the timer's interval, not earlier
         EXPECT_FALSE(Form1->Timer1->Enabled()) << what;
         EXPECT_FALSE(GameState.suppressReset) << what;
     };
@@ -179,10 +179,10 @@ TEST_F(EntryTest, InputBeforeTheSpringBackComesAfterIt)
     // The key that closes the box with a click queued behind it, handled in one go: the click
     // is the main window's once the box has gone and "Go" has finished.
     h.Click(Form1->RadioButton2).InMessageBox().Do("Return and a click in one batch", [&] {
-        QTest::keyClick(h.InputWindow()->windowHandle(), Qt::Key_Return);
+        harness::input::KeyClick(h.InputWindow()->windowHandle(), Qt::Key_Return);
         QWidget* radio = Form1->RadioButton1->Widget();
-        QTest::mouseClick(Form1->Widget()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                          radio->mapTo(Form1->Widget(), radio->rect().center()));
+        harness::input::Click(Form1->Widget()->windowHandle(), radio->mapTo(Form1->Widget(), radio->rect().center()));
+        harness::input::Deliver();
         EXPECT_TRUE(Form1->RadioButton2->Checked()) << "the click came before the box was gone";
     });
     h.Play();
