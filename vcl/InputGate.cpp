@@ -127,22 +127,16 @@ public:
         return true;
     }
 
-    // Hands the event on into the program: a key to the window that takes input now; input of
-    // the pointer that has waited to what is under the pointer by then.
+    // Hands the event on into the program. Input of the pointer that has waited goes to what is
+    // under the pointer by then.
     void Pass(SystemEvent* event, bool waited)
     {
         QWidget* window = gate_->inputWindow_();
         QWindow* handle = window && window->isVisible() ? window->windowHandle() : nullptr;
         if (waited && (event->type == SI::Mouse || event->type == SI::Wheel))
             Reroute(static_cast<SI::PointerEvent&>(*event));
-        if (event->type == SI::Key) {
-            auto* key = static_cast<SI::KeyEvent*>(event);
-            if (!handle)
-                return;
-            if (key->window != handle) {
-                key->window = handle;
-                key->flags &= ~SystemEvent::NullWindow;
-            }
+        if (event->type == SI::Key && !handle) {
+            return; // no window takes input
         } else if (QWindow* target = TargetOf(*event); target && handle && target != handle &&
                                                        QGuiApplication::modalWindow() && Begins(*event)) {
             // Meant for a window that a modal one blocks: the modal window comes forward.

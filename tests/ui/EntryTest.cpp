@@ -191,6 +191,28 @@ TEST_F(EntryTest, InputBeforeTheSpringBackComesAfterIt)
     EXPECT_EQ(Sentences(), (Texts{typed[0], "typed", "", typed[3]}));
 }
 
+// Input queued behind the key that closes the message box, all of it in one batch as on a busy
+// machine: each goes on in its order once the box has gone and the spring-back has run, none
+// lost, none twice: the click opens row 1, and the keys after it type into its box.
+TEST_F(EntryTest, InputQueuedBehindTheClosingKeyComesInItsOrderOnce)
+{
+    h.Click(Form1->RadioButton2).InMessageBox().Do("Return, a click and keys in one batch", [&] {
+        harness::input::KeyClick(h.InputWindow()->windowHandle(), Qt::Key_Return);
+        QWindow* main = Form1->Widget()->windowHandle();
+        QWidget* button = Form1->Button1->Widget();
+        harness::input::Click(main, button->mapTo(Form1->Widget(), button->rect().center()));
+        for (const Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_C})
+            harness::input::KeyClick(main, key);
+        harness::input::Deliver();
+        EXPECT_EQ(RowsShown(), OnlyRow(0)) << "the click came before the box was gone";
+    });
+    h.Play();
+    EXPECT_EQ(h.MessageTexts(), (std::vector<std::string>{TooFewWords}));
+    EXPECT_TRUE(Form1->RadioButton1->Checked());
+    EXPECT_EQ(RowsShown(), OnlyRow(1));
+    EXPECT_EQ(Form1->Edit1->Text(), "abc");
+}
+
 // "Enter Four Sentences" in the middle of a game ends it at once, without a score; the next
 // game starts again from number 1.
 TEST_F(EntryTest, EnterFourSentencesAbandonsTheGame)
