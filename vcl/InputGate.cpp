@@ -123,7 +123,7 @@ public:
             Pass(event, false);
             return true;
         }
-        gate_->waiting_.push_back(std::move(held));
+        gate_->Queue(std::move(held));
         return true;
     }
 
@@ -134,7 +134,7 @@ public:
         QWidget* window = gate_->inputWindow_();
         QWindow* handle = window && window->isVisible() ? window->windowHandle() : nullptr;
         if (waited && (event->type == SI::Mouse || event->type == SI::Wheel))
-            Reroute(static_cast<SI::PointerEvent&>(*event));
+            Reroute(static_cast<SI::PointerEvent&>(*event), handle);
         if (event->type == SI::Key && !handle) {
             return; // no window takes input
         } else if (QWindow* target = TargetOf(*event); target && handle && target != handle &&
@@ -147,13 +147,17 @@ public:
     }
 
 private:
-    static void Reroute(SI::PointerEvent& event)
+    // The window under the pointer: the one that takes input, which stands above the windows it
+    // blocks, else the topmost there.
+    static void Reroute(SI::PointerEvent& event, QWindow* inputWindow)
     {
         QPointF& local = event.type == SI::Mouse ? static_cast<SI::MouseEvent&>(event).localPos
                                                  : static_cast<SI::WheelEvent&>(event).localPos;
         const QPointF global = event.type == SI::Mouse ? static_cast<SI::MouseEvent&>(event).globalPos
                                                        : static_cast<SI::WheelEvent&>(event).globalPos;
-        QWindow* under = QGuiApplication::topLevelAt(global.toPoint());
+        QWindow* under = inputWindow && inputWindow->geometry().contains(global.toPoint())
+                             ? inputWindow
+                             : QGuiApplication::topLevelAt(global.toPoint());
         if (!under || under == event.window)
             return;
         event.window = under;
@@ -181,7 +185,12 @@ InputGate::~InputGate()
 
 InputGate* InputGate::Instance() { return gate; }
 
-void InputGate::EnterLoop(std::function<bool()> done) { loops_.push_back(std::move(done)); }
+// What waits goes on in the new loop: its window takes the input that comes after what opened it.
+void InputGate::EnterLoop(std::function<bool()> done)
+{
+    loops_.push_back(std::move(done));
+    Resume();
+}
 
 void InputGate::LeaveLoop()
 {
@@ -213,7 +222,15 @@ void InputGate::Submit(std::function<void()> input)
     }
     auto held = std::make_unique<Held>();
     held->other = std::move(input);
-    waiting_.push_back(std::move(held));
+    Queue(std::move(held));
+}
+
+// Behind what waits already. It goes on as soon as nothing holds it, also when the input ahead
+// of it has opened a modal window whose loop now runs.
+void InputGate::Queue(std::unique_ptr<Held> input)
+{
+    waiting_.push_back(std::move(input));
+    Resume();
 }
 
 bool InputGate::MustWait() const { return !holders_.empty() || ModalClosing(); }
@@ -242,7 +259,7 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto held = std::make_unique<Held>();
     held->inputMethod.reset(static_cast<QInputMethodEvent*>(event->clone()));
-    waiting_.push_back(std::move(held));
+    Queue(std::move(held));
     return true;
 }
 

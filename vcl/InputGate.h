@@ -58,6 +58,7 @@ protected:
 private:
     class SystemEvents;
 
+    void Queue(std::unique_ptr<Held> input);
     bool MustWait() const;
     bool ModalClosing() const;
     bool MayPass(bool startsSomething) const;

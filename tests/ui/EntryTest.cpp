@@ -3,6 +3,7 @@
 
 #include "GameFixture.h"
 #include "SystemInput.h"
+#include "Unit3.h"
 
 #include <QWidget>
 #include <QWindow>
@@ -211,6 +212,29 @@ TEST_F(EntryTest, InputQueuedBehindTheClosingKeyComesInItsOrderOnce)
     EXPECT_TRUE(Form1->RadioButton1->Checked());
     EXPECT_EQ(RowsShown(), OnlyRow(1));
     EXPECT_EQ(Form1->Edit1->Text(), "abc");
+}
+
+// A queued click that opens the help hands the input after it to the help: its Exit closes it,
+// and the click after that is the main window's again, where the pointer is then.
+TEST_F(EntryTest, InputQueuedBehindAClickThatOpensTheHelpGoesToTheHelp)
+{
+    h.Click(Form1->RadioButton2).InMessageBox().Do("Return, Row 1, Help, Exit and Row 2 in one batch", [&] {
+        harness::input::KeyClick(h.InputWindow()->windowHandle(), Qt::Key_Return);
+        QWidget* main = Form1->Widget();
+        const auto at = [main](const vcl::TControl* control) {
+            QWidget* widget = control->Widget();
+            return main->mapFromGlobal(widget->mapToGlobal(widget->rect().center()));
+        };
+        for (const vcl::TControl* control : {(vcl::TControl*)Form1->Button1, (vcl::TControl*)Form1->Button6,
+                                             (vcl::TControl*)Form3->Button1, (vcl::TControl*)Form1->Button2})
+            harness::input::Click(main->windowHandle(), at(control));
+        harness::input::Deliver();
+    });
+    h.Play();
+    EXPECT_EQ(h.MessageTexts(), (std::vector<std::string>{TooFewWords}));
+    EXPECT_EQ(h.Showings("Form3").size(), 1u);
+    EXPECT_FALSE(Form3->Visible());
+    EXPECT_EQ(RowsShown(), OnlyRow(2));
 }
 
 // "Enter Four Sentences" in the middle of a game ends it at once, without a score; the next

@@ -225,19 +225,21 @@ TEST_F(RecallTest, AccentedLettersMustAgreeExactly)
 }
 
 // "Go" moves the sentences as the boxes hold them: a leading U+FEFF (which pasted text brings),
-// invisible and unusual characters, a NUL, all stay where they are in their sentence; pasted
-// halves of surrogate pairs never got into a box. The player who pastes a sentence back gets
-// "Correct".
+// invisible and unusual characters all stay where they are in their sentence; pasted halves of
+// surrogate pairs, control characters and what follows a line break never got into a box. The
+// player who pastes a sentence back gets "Correct".
 TEST_F(RecallTest, GoNeverChangesASentence)
 {
     const std::array<std::u16string, 4> pasted{
         u"\uFEFFThe cat sat on the mat",
         u"\uFEFF\uFEFFJack\u00A0and Jill\tgo up\u200B the hill\u2028",
         u"\U0001F600 An apple a day keeps the doctor away \uFFFE\U0010FFFF",
-        std::u16string(u"Early to bed,\0 early to rise\xD800", 29),
+        std::u16string(u"Early to bed and early to rise\xD800\0 makes a man", 44),
     };
-    const std::array<std::u16string, 4> held{pasted[0], pasted[1], pasted[2],
-                                             std::u16string(u"Early to bed,\0 early to rise", 28)};
+    // A box holds one line and only what it shows: the tab is left out, the line separator and
+    // the NUL end what is pasted, and half a pair is dropped.
+    const std::array<std::u16string, 4> held{pasted[0], u"\uFEFF\uFEFFJack\u00A0and Jillgo up\u200B the hill", pasted[2],
+                                             u"Early to bed and early to rise"};
     // The texts as the boxes hold them, escaped for failure messages.
     const auto boxes = [] {
         const vcl::TEdit* const edits[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4};
