@@ -127,15 +127,24 @@ public:
         return true;
     }
 
-    // Hands the event on into the program. Input of the pointer that has waited goes to what is
-    // under the pointer by then.
+    // Hands the event on into the program. Input that has waited goes where it would have gone
+    // had it come now: a key meant for a window that has gone since to the window that takes
+    // input, the pointer's to what is under the pointer.
     void Pass(SystemEvent* event, bool waited)
     {
         QWidget* window = gate_->inputWindow_();
         QWindow* handle = window && window->isVisible() ? window->windowHandle() : nullptr;
         if (waited && (event->type == SI::Mouse || event->type == SI::Wheel))
             Reroute(static_cast<SI::PointerEvent&>(*event), handle);
-        if (event->type == SI::Key && !handle) {
+        if (event->type == SI::Key && waited) {
+            auto* key = static_cast<SI::KeyEvent*>(event);
+            if (!handle)
+                return;
+            if (key->window != handle && (!key->window || !key->window->isVisible())) {
+                key->window = handle;
+                key->flags &= ~SystemEvent::NullWindow;
+            }
+        } else if (event->type == SI::Key && !handle) {
             return; // no window takes input
         } else if (QWindow* target = TargetOf(*event); target && handle && target != handle &&
                                                        QGuiApplication::modalWindow() && Begins(*event)) {

@@ -7,8 +7,9 @@ it all waiting at once, as on a machine too busy to keep up. Each piece must be 
 order it came, once, on what the screen shows when its turn comes, as if the player had waited:
 
 1. "Go" with empty rows opens the message box. Stopped: Return (closes the box), a click on row 1's
-   "Click Me", a click on "Help". Resumed: the box is gone, row 1's box is open (the click came
-   after the spring-back to "Enter Four Sentences") and the help is shown.
+   "Click Me", "hello" typed (the X server gives the keys to the box, which has the keyboard),
+   a click on "Help". Resumed: the box is gone, row 1's box is open (the click came after the
+   spring-back to "Enter Four Sentences") with the text typed in it, and the help is shown.
 2. Stopped again, with the help open: a click on its "Exit" (closes the help), a click on row 1's
    "Click Me" (closes row 1), a click on row 2's (opens row 2). Resumed: the help is gone, row 1
    closed, row 2 open.
@@ -26,6 +27,7 @@ import time
 from play_game import (BUTTON, EDIT, GO, GRAY, HELP, HELP_BUTTON, WHITE, Failure, all_of, inset, right_end,
                        run_story, selected, within)
 
+
 HELP_EXIT = (345, 11, 89, 33)  # inside the help dialog
 
 
@@ -38,6 +40,16 @@ def rows(s, open_row):
         else:
             checks.append(all_of(inset(s.main_rect(EDIT[n]), 1), GRAY, "edit box %d closed" % n))
     return checks
+
+
+def text_in(rect, label):
+    """A text at least 12 pixels wide in rect: more than the caret."""
+    def check(shot):
+        x0, y0, w, h = rect
+        dark = lambda p: p is not None and sum(p) < 3 * 100
+        columns = sum(1 for x in range(x0, x0 + w) if any(dark(shot.pixel(x, y)) for y in range(y0, y0 + h)))
+        return None if columns >= 12 else "%s shows no text (%d dark columns)" % (label, columns)
+    return check
 
 
 def while_stopped(s, queue):
@@ -75,11 +87,13 @@ def story(s):
     def first():
         s.key("Return")
         click_at(s, BUTTON[1])
+        s.run("xdotool", "type", "--delay", "20", "hello")
         click_at(s, HELP_BUTTON)
     while_stopped(s, first)
     s.wait_for("the help", lambda: s.window_named("Help"))
     # The help covers the rows below the first and the radio buttons.
-    s.screen_shows("row 1 open beside the help, the message box gone", rows(s, 1)[:1])
+    s.screen_shows("row 1 open beside the help with the text typed, the message box gone",
+                   [text_in(inset(s.main_rect(EDIT[1]), 3), "edit box 1")])
     if s.window_named("mnemox"):
         raise Failure("the message box is still open")
     s.keep("01-row1-and-help")

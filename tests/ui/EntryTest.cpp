@@ -194,16 +194,18 @@ TEST_F(EntryTest, InputBeforeTheSpringBackComesAfterIt)
 
 // Input queued behind the key that closes the message box, all of it in one batch as on a busy
 // machine: each goes on in its order once the box has gone and the spring-back has run, none
-// lost, none twice: the click opens row 1, and the keys after it type into its box.
+// lost, none twice: the click opens row 1, and the keys after it type into its box, though the
+// window system gave them to the box, which had the keyboard then.
 TEST_F(EntryTest, InputQueuedBehindTheClosingKeyComesInItsOrderOnce)
 {
     h.Click(Form1->RadioButton2).InMessageBox().Do("Return, a click and keys in one batch", [&] {
-        harness::input::KeyClick(h.InputWindow()->windowHandle(), Qt::Key_Return);
+        QWindow* box = h.InputWindow()->windowHandle();
+        harness::input::KeyClick(box, Qt::Key_Return);
         QWindow* main = Form1->Widget()->windowHandle();
         QWidget* button = Form1->Button1->Widget();
         harness::input::Click(main, button->mapTo(Form1->Widget(), button->rect().center()));
         for (const Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_C})
-            harness::input::KeyClick(main, key);
+            harness::input::KeyClick(box, key);
         harness::input::Deliver();
         EXPECT_EQ(RowsShown(), OnlyRow(0)) << "the click came before the box was gone";
     });
