@@ -17,6 +17,7 @@
 // MNEMOX_MONKEY_STEPS (steps per seed), MNEMOX_MONKEY_VERBOSE=1 prints every step.
 
 #include "Harness.h"
+#include "InputGate.h"
 #include "Monkey.h"
 #include "MonkeyBoxes.h"
 #include "MonkeyRules.h"
@@ -296,7 +297,10 @@ private:
             Schedule();
             return;
         }
-        queued_ = false;
+        // Queued input is still arriving while some of it waits its turn (behind a modal window
+        // that it opened and closed, or a spring-back).
+        if (vcl::InputGate::Instance()->Waiting() == 0)
+            queued_ = false;
         // Input the main window took while the spring-back was pending is handled after it, and
         // may lead to another failed check and spring-back.
         if (vcl::Application && KindOf(h_.InputWindow()) == Kind::Main && !Form1->Timer1->Enabled)
@@ -329,6 +333,10 @@ private:
         acting_.push_back(kind);
         action();
         acting_.pop_back();
+        // Input of the step that waits its turn (sent after the step's window had closed) goes to
+        // whatever window takes input by then, as queued input does.
+        if (vcl::InputGate::Instance()->Waiting() > 0)
+            queued_ = true;
     }
 
     // ---- choosing actions ---------------------------------------------------------------------
