@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "Text.h"
+
 #include "ClassicPalette.h"
 
 #include "Accessible.h"
@@ -190,7 +192,7 @@ TApplication::~TApplication()
 void TApplication::SetTitle(std::string title)
 {
     title_ = std::move(title);
-    QCoreApplication::setApplicationName(QString::fromStdString(title_));
+    QCoreApplication::setApplicationName(ToQString(title_));
 }
 
 void TApplication::SetIconXpm(std::initializer_list<const char* const*> renderings)
@@ -203,7 +205,7 @@ void TApplication::SetIconXpm(std::initializer_list<const char* const*> renderin
 
 void TApplication::SetDesktopEntry(const std::string& name)
 {
-    QGuiApplication::setDesktopFileName(QString::fromStdString(name));
+    QGuiApplication::setDesktopFileName(ToQString(name));
 }
 
 void TApplication::Adopt(TForm* form)

@@ -200,7 +200,7 @@ TEdit::TEdit(TComponent* owner) : TWinControl(owner, new EditWidget)
     SetHideSelection(true);
 }
 
-std::string TEdit::GetText() const { return edit_->text().toStdString(); }
+std::string TEdit::GetText() const { return ToStdString(edit_->text()); }
 
 void TEdit::SetText(std::string text)
 {
@@ -232,7 +232,7 @@ void TEdit::SetHideSelection(bool hide)
 
 void TEdit::SelectAll() { edit_->selectAll(); }
 
-std::string TEdit::SelText() const { return edit_->selectedText().toStdString(); }
+std::string TEdit::SelText() const { return ToStdString(edit_->selectedText()); }
 
 bool TEdit::Composing() const { return edit_->composing; }
 

@@ -1,5 +1,7 @@
 #include "RadioButton.h"
 
+#include "Text.h"
+
 #include "Application.h"
 #include "Form.h"
 
@@ -91,11 +93,11 @@ void TRadioButton::Press()
         SetChecked(true);
 }
 
-std::string TRadioButton::GetText() const { return radio_->text().toStdString(); }
+std::string TRadioButton::GetText() const { return ToStdString(radio_->text()); }
 
 void TRadioButton::SetText(std::string text)
 {
-    radio_->setText(QString::fromStdString(text));
+    radio_->setText(ToQString(text));
     radio_->setShortcut(QKeySequence()); // access keys are the form's
 }
 
