@@ -297,6 +297,8 @@ private:
             Schedule();
             return;
         }
+        if (!CheckQueuedRow())
+            return;
         // Queued input is still arriving while some of it waits its turn (behind a modal window
         // that it opened and closed, or a spring-back).
         if (vcl::InputGate::Instance()->Waiting() == 0)
@@ -358,9 +360,12 @@ private:
             if (roll < 70)
                 return Blocked();
             return Chaos(kind);
+        case Kind::MessageBox:
+            if (roll < 6 && AfterFailedGo())
+                return CloseAndClickRow();
+            [[fallthrough]];
         case Kind::Help:
         case Kind::Score:
-        case Kind::MessageBox:
             if (roll < 30)
                 return CloseDialog(kind);
             if (roll < 40)
@@ -661,6 +666,65 @@ private:
         }
         Log(what);
         queued_ = true;
+    }
+
+    // The message box of a failed "Go", with every row closed and the system's timers at hand.
+    bool AfterFailedGo() const
+    {
+        // Not while another step waits for the box to close: what it still has to send would
+        // come between.
+        if (acting_.size() != 1 || refusing_ > 0 || GameState.playing || !Form1->RadioButton2->Checked ||
+            vcl::Application->ModalWindows().size() != 1)
+            return false;
+        const vcl::TEdit* const edits[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4};
+        return std::none_of(std::begin(edits), std::end(edits), [](const vcl::TEdit* e) { return e->Visible(); });
+    }
+
+    // Return for the message box, a click on a row's "Click Me" and a letter behind it, queued as
+    // on a busy machine (the letter for the box, which has the keyboard): once the box has gone
+    // and the selection has sprung back, the click opens its row, once, and the letter goes into
+    // the row's box, once. A lost, doubled or reordered piece leaves another row or another text.
+    void CloseAndClickRow()
+    {
+        const int row = Uniform(1, 4);
+        const vcl::TButton* const buttons[] = {Form1->Button1, Form1->Button2, Form1->Button3, Form1->Button4};
+        QWidget* main = Form1->Widget();
+        QWidget* button = buttons[row - 1]->Widget();
+        Log("queued: key Return to the message box, click Button" + std::to_string(row) + ", key Q");
+        hands_.QueueKey(h_.InputWindow(), Qt::Key_Return, "\r");
+        QWidget* box = h_.InputWindow();
+        hands_.QueueClick(main, button->mapTo(main, button->rect().center()));
+        hands_.QueueKey(box, Qt::Key_Q, "q");
+        queued_ = true;
+        expectRow_ = row;
+        const vcl::TEdit* const edits[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4};
+        rowTextBefore_ = edits[row - 1]->Text();
+    }
+
+    // The row the queued click opened, at the next step, once all of it has arrived.
+    bool CheckQueuedRow()
+    {
+        const int row = expectRow_;
+        expectRow_ = 0;
+        // Something else comes between: the step comes at once, before all of it has arrived, or
+        // the system has refused the spring-back its timer.
+        if (row == 0 || vcl::InputGate::Instance()->Waiting() > 0 || KindOf(h_.InputWindow()) != Kind::Main ||
+            refusing_ > 0)
+            return true;
+        const vcl::TEdit* const edits[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4};
+        for (int r = 1; r <= 4; ++r) {
+            if (!Expect(edits[r - 1]->Visible() == (r == row),
+                        "the click on row " + std::to_string(row) + "'s button queued behind the Return that closed "
+                        "the message box was not handled once: row " + std::to_string(r) + " is " +
+                        (edits[r - 1]->Visible() ? "open" : "closed")))
+                return false;
+        }
+        // The letter replaces the text the box selects as it opens, or goes in at the cursor.
+        const std::string text = edits[row - 1]->Text();
+        return Expect(text == "q" || text == "q" + rowTextBefore_ || text == rowTextBefore_ + "q",
+                      "the letter queued behind the click on row " + std::to_string(row) + "'s button left \"" +
+                          harness::Printable(text) + "\" in its box, which held \"" +
+                          harness::Printable(rowTextBefore_) + "\"");
     }
 
     // What a screen reader does to a button or a radio button: its press or toggle action.
@@ -1349,6 +1413,8 @@ private:
     bool queued_ = false;             // queued input is still to arrive
     bool actedInMain_ = false;        // the last step sent input to the main window
     int refusing_ = 0;                // steps left in which the system refuses timers
+    int expectRow_ = 0;               // the row a queued click is to open
+    std::string rowTextBefore_;       // and its text before
     bool freshAnswer_ = false;     // a verdict for one of the first three numbers has just closed
     unsigned long long eventsAtVerdict_ = 0;
     std::array<int, 7> stepsIn_{};
