@@ -291,6 +291,7 @@ private:
             if (!Expect(closingMain_, "the program ended without its main window being closed"))
                 return;
             closingMain_ = false;
+            mayCloseMain_ = false;
             StopProgram();
             ++restarts_;
             StartProgram();
@@ -299,6 +300,10 @@ private:
         }
         if (!CheckQueuedRow())
             return;
+        if (mayCloseMain_ && vcl::InputGate::Instance()->Waiting() == 0) {
+            mayCloseMain_ = false; // the Alt+F4 that waited has arrived elsewhere
+            closingMain_ = false;
+        }
         // Queued input is still arriving while some of it waits its turn (behind a modal window
         // that it opened and closed, or a spring-back).
         if (vcl::InputGate::Instance()->Waiting() == 0)
@@ -884,6 +889,13 @@ private:
         Log("press " + QKeySequence(static_cast<int>(modifiers) | key).toString().toStdString());
         closingFlash_ = key == Qt::Key_F4 && modifiers == Qt::AltModifier && KindOf(h_.InputWindow()) == Kind::Flash;
         hands_.Key(h_.InputWindow(), key, modifiers);
+        // Alt+F4 that waits its turn (its window's loop was done already) goes to the window that
+        // takes input by then, which may be the main window.
+        if (key == Qt::Key_F4 && modifiers == Qt::AltModifier && vcl::InputGate::Instance()->Waiting() > 0 &&
+            !closingMain_) {
+            closingMain_ = true;
+            mayCloseMain_ = true;
+        }
     }
 
     // The title bar's Close of the window that takes input (never the main window).
@@ -902,7 +914,9 @@ private:
             Form1->Widget()->close();
         else
             hands_.Key(Form1->Widget(), Qt::Key_F4, Qt::AltModifier);
-        Expect(vcl::Application->Terminated, "closing the main window did not end the program");
+        // A key waits its turn behind input that has not arrived yet (a spring-back is due).
+        Expect(vcl::Application->Terminated || vcl::InputGate::Instance()->Waiting() > 0,
+               "closing the main window did not end the program");
     }
 
     void Wait(int ms)
@@ -1137,8 +1151,9 @@ private:
         const bool followsVerdict = window == Form4->Widget() && flashHiddenAt_ == h_.Now_ms();
         if (!Expect(followsVerdict || MayOpen(), "window " + NameOf(window) + " appeared without an action in the main window"))
             return;
+        // Queued input still to arrive goes to the help and may scroll it.
         if (window == Form3->Widget())
-            model_.freshHelp = true;
+            model_.freshHelp = !queued_ && vcl::InputGate::Instance()->Waiting() == 0;
         if (window == Form4->Widget())
             model_.scoreChecked = false;
         if (window != shufflemessage->Widget())
@@ -1421,6 +1436,7 @@ private:
     long long flashShownAt_ = 0;
     long long flashHiddenAt_ = -1;
     bool closingMain_ = false;
+    bool mayCloseMain_ = false; // an Alt+F4 that waited may yet close the main window
     int waitMs_ = 0;
     bool failed_ = false;
     int stepCount_ = 0;
