@@ -3,6 +3,7 @@
 // window does with input that comes at the wrong time.
 
 #include "GameFixture.h"
+#include "SystemInput.h"
 #include "Text.h"
 
 #include <QLineEdit>
@@ -273,6 +274,39 @@ TEST_F(RecallTest, GoNeverChangesASentence)
     h.Play();
     EXPECT_EQ(verdicts, (std::vector<std::string>{"Correct", "Correct", "Correct", "Correct"}));
     EXPECT_TRUE(h.MessageTexts().empty());
+}
+
+// Keys typed while a flash is on the screen are not kept (the main window takes no input until
+// it has gone), also when they were queued while it opened: the next answer starts empty, and a
+// key once the flash has gone is typed.
+TEST_F(RecallTest, KeysTypedDuringAFlashAreNotKept)
+{
+    const Texts typed{"one two three four five", "six seven eight nine ten", "alpha beta gamma delta epsilon",
+                      "red orange yellow green blue"};
+    random.draws = RotationDraws();
+    TypeSentences(typed);
+    h.Click(Form1->RadioButton2)
+        .In(shufflemessage)
+        .Type("during the shuffle")
+        .In(Form1)
+        .Do("the answer box empty", [&] { EXPECT_EQ(Form1->Edit5->Text(), ""); })
+        .Type("x")
+        .Do("typed queued behind Enter", [&] {
+            harness::input::KeyClick(Form1->Widget()->windowHandle(), Qt::Key_Return);
+            for (const Qt::Key key : {Qt::Key_A, Qt::Key_B})
+                harness::input::KeyClick(Form1->Widget()->windowHandle(), key);
+            harness::input::Deliver();
+        })
+        .In(shufflemessage)
+        .Type("during the verdict")
+        .In(Form1)
+        .Do("the next answer empty", [&] {
+            EXPECT_EQ(GameState.currentNumber, 2);
+            EXPECT_EQ(Form1->Edit5->Text(), "");
+        })
+        .Type("y")
+        .Do("typed once the flash has gone", [&] { EXPECT_EQ(Form1->Edit5->Text(), "y"); });
+    h.Play();
 }
 
 // The Click Me buttons only give their message during recall; "Enter Match" outside a game, or
