@@ -146,9 +146,11 @@ public:
             }
         } else if (event->type == SI::Key && !handle) {
             return; // no window takes input
-        } else if (QWindow* target = TargetOf(*event); target && handle && target != handle &&
-                                                       QGuiApplication::modalWindow() && Begins(*event)) {
-            // Meant for a window that a modal one blocks: the modal window comes forward.
+        } else if (QWindow* target = TargetOf(*event); target && handle && target != handle && Begins(*event) &&
+                                                       QGuiApplication::modalWindow() &&
+                                                       (target->type() == Qt::Window || target->type() == Qt::Dialog)) {
+            // Meant for a window that a modal one blocks (not a menu of the modal window's own):
+            // the modal window comes forward.
             window->raise();
             window->activateWindow();
         }

@@ -101,4 +101,13 @@ void TRadioButton::SetText(std::string text)
     radio_->setShortcut(QKeySequence()); // access keys are the form's
 }
 
+bool TRadioButton::ArrowKey(int key)
+{
+    if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Left && key != Qt::Key_Right)
+        return false;
+    const bool forward = key == Qt::Key_Down || key == Qt::Key_Right;
+    Application->Dispatch([this, forward] { SelectNeighbour(forward); });
+    return true;
+}
+
 } // namespace vcl
