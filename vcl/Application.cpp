@@ -53,8 +53,9 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget)
             return false;
-        QWidget* focus = QApplication::focusWidget();
-        // Each press is seen once: at the focus widget, or at the window when none has it.
+        // Each press is seen once: at its window's focus widget, or at the window when none has
+        // it (also before the window system has told of the window's activation).
+        QWidget* focus = widget->window()->focusWidget();
         if (focus ? widget != focus : !widget->isWindow())
             return false;
         auto* key = static_cast<QKeyEvent*>(event);

@@ -127,28 +127,27 @@ public:
         return true;
     }
 
-    // Hands the event on into the program. Input that has waited goes where it would have gone
-    // had it come now: a key meant for a window that has gone since to the window that takes
-    // input, the pointer's to what is under the pointer.
+    // Hands the event on into the program. A key goes to the window that takes input when it is
+    // meant for one that a modal window blocks, or, having waited, for one that has gone since:
+    // the keyboard's focus is there. Input of the pointer that has waited goes to what is under
+    // the pointer by then.
     void Pass(SystemEvent* event, bool waited)
     {
         QWidget* window = gate_->inputWindow_();
         QWindow* handle = window && window->isVisible() ? window->windowHandle() : nullptr;
         if (waited && (event->type == SI::Mouse || event->type == SI::Wheel))
             Reroute(static_cast<SI::PointerEvent&>(*event), handle);
-        if (event->type == SI::Key && waited) {
+        if (event->type == SI::Key) {
             auto* key = static_cast<SI::KeyEvent*>(event);
             if (!handle)
-                return;
-            if (key->window != handle && (!key->window || !key->window->isVisible())) {
+                return; // no window takes input
+            if (key->window != handle && (!key->window || Blocked(*key->window) ||
+                                          (waited && !key->window->isVisible()))) {
                 key->window = handle;
                 key->flags &= ~SystemEvent::NullWindow;
             }
-        } else if (event->type == SI::Key && !handle) {
-            return; // no window takes input
         } else if (QWindow* target = TargetOf(*event); target && handle && target != handle && Begins(*event) &&
-                                                       QGuiApplication::modalWindow() &&
-                                                       (target->type() == Qt::Window || target->type() == Qt::Dialog)) {
+                                                       Blocked(*target)) {
             // Meant for a window that a modal one blocks (not a menu of the modal window's own):
             // the modal window comes forward.
             window->raise();
@@ -158,6 +157,13 @@ public:
     }
 
 private:
+    // A window of the program that a modal window blocks (not a menu of the modal window's own).
+    static bool Blocked(const QWindow& window)
+    {
+        const QWindow* modal = QGuiApplication::modalWindow();
+        return modal && &window != modal && (window.type() == Qt::Window || window.type() == Qt::Dialog);
+    }
+
     // The window under the pointer: the one that takes input, which stands above the windows it
     // blocks, else the topmost there.
     static void Reroute(SI::PointerEvent& event, QWindow* inputWindow)

@@ -7,10 +7,11 @@
 //    returns to, until the modal showing has returned and its caller has finished;
 //  - a timer that finishes what a handler began is counting down: input waits for its tick.
 // Input that waits is handed on later along the same road, one event at a time, each when the
-// one before has been handled (a modal window it opens takes the ones after it). A key that
-// has waited for a window that has closed since goes to the window that takes input when its
-// turn comes, as the keyboard focus does; a click that has waited goes to what is under the
-// pointer then. Input meant for a window that a modal one blocks brings the modal window forward.
+// one before has been handled (a modal window it opens takes the ones after it). A key goes to
+// the window that takes input when its turn comes, as the keyboard's focus does: a key meant
+// for a window that a modal one blocks, or that has closed since, goes there. A click that has
+// waited goes to what is under the pointer then; one on a window that a modal one blocks brings
+// the modal window forward.
 
 #include <QObject>
 

@@ -239,6 +239,26 @@ TEST_F(EntryTest, InputQueuedBehindAClickThatOpensTheHelpGoesToTheHelp)
     EXPECT_EQ(RowsShown(), OnlyRow(2));
 }
 
+// Keys typed while the help opens, which the window system gave to the main window that had the
+// keyboard then, are the help's: Alt+X closes it, and the click after it is the main window's.
+TEST_F(EntryTest, KeysTypedWhileTheHelpOpensAreTheHelps)
+{
+    h.Do("Help, Alt+X and Row 1 in one batch", [&] {
+        QWidget* main = Form1->Widget();
+        const auto at = [main](const vcl::TControl* control) {
+            return control->Widget()->mapTo(main, control->Widget()->rect().center());
+        };
+        harness::input::Click(main->windowHandle(), at(Form1->Button6));
+        harness::input::KeyClick(main->windowHandle(), Qt::Key_X, Qt::AltModifier);
+        harness::input::Click(main->windowHandle(), at(Form1->Button1));
+        harness::input::Deliver();
+    });
+    h.Play();
+    EXPECT_EQ(h.Showings("Form3").size(), 1u);
+    EXPECT_FALSE(Form3->Visible());
+    EXPECT_EQ(RowsShown(), OnlyRow(1));
+}
+
 // "Enter Four Sentences" in the middle of a game ends it at once, without a score; the next
 // game starts again from number 1.
 TEST_F(EntryTest, EnterFourSentencesAbandonsTheGame)

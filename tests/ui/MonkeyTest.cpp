@@ -816,23 +816,26 @@ private:
 
     void ClickHelp() { ClickControl(Form1->Button6); }
 
-    // Input for the main window while a modal window takes input: it must change nothing.
+    // A click on the main window while a modal window takes input must change nothing; a key
+    // meant for the main window goes to the modal window, which has the keyboard's focus.
     void Blocked()
     {
-        const std::string before = Fingerprint();
-        acting_.push_back(Kind::None); // nothing may appear from here
         QWidget* main = Form1->Widget();
         const int roll = Uniform(0, 3);
+        if (roll >= 2) {
+            static const Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Space, Qt::Key_Tab, Qt::Key_A};
+            const Qt::Key key = keys[Uniform(0, 3)];
+            Log("key " + QKeySequence(key).toString().toStdString() + " meant for the main window");
+            hands_.Key(main, key); // the step acts in the window that takes input
+            return;
+        }
+        const std::string before = Fingerprint();
+        acting_.push_back(Kind::None); // nothing may appear from here
         if (roll == 0) {
             Log("(blocked) click Help");
             hands_.Click(main, Form1->Button6->Widget()->mapTo(main, QPoint(5, 5)));
-        } else if (roll == 1) {
-            ClickAnythingBlocked(main);
         } else {
-            static const Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Space, Qt::Key_Tab, Qt::Key_A};
-            const Qt::Key key = keys[Uniform(0, 3)];
-            Log("(blocked) key " + QKeySequence(key).toString().toStdString() + " to the main window");
-            hands_.Key(main, key);
+            ClickAnythingBlocked(main);
         }
         acting_.pop_back();
         Expect(Fingerprint() == before, "input for the main window had an effect while a modal window was open");
