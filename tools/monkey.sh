@@ -84,7 +84,6 @@ games=$(awk '{for (i = 1; i <= NF; i++) if ($i == "games") s += $(i - 1)} END {p
 echo "=== monkey ($preset): ${#all[@]} seeds x $steps steps ($(( ${#all[@]} * steps )) steps) in $((SECONDS - start)) s, $games games scored ==="
 if [ $status -ne 0 ]; then
     grep -h -A80 -E 'Failure|ERROR: (Address|Leak)Sanitizer|runtime error' "$out"/job*.log
-    grep -h -E '^Failure: seed [0-9]+ hangs' "$out"/job*.log
     echo "=== monkey ($preset): FAILED ==="
     exit 1
 fi
