@@ -4,8 +4,10 @@
 // player pastes or drops, each at a cursor the input chooses. After every step the box is held
 // to these laws, on a model of its own (not the box's code):
 // - the program's text comes back byte for byte, cut to the limit at its end;
-// - a piece goes in at the cursor as it was given, less its unpaired surrogates, and as much of
-//   its head as the limit leaves room for; what the box held before stays, before and after it;
+// - a piece goes in at the cursor as it was given up to its first line break or NUL, less its
+//   other control characters and its unpaired surrogates, and as much of its head as the limit
+//   leaves room for; what the box held before stays, before and after it; the program's text is
+//   kept in the same way;
 // - the box never holds more characters (code points) than the limit, nor half of a pair;
 // - the text the program reads is the UTF-8 of what the box holds.
 //
@@ -64,6 +66,19 @@ std::u16string Units(const QString& text) { return text.toStdU16String(); }
 QString Text(const std::u16string& units)
 {
     return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
+}
+
+// The text up to its first line break or NUL, without its other control characters.
+std::u16string FirstLine(const std::u16string& text)
+{
+    std::u16string out;
+    for (const char16_t u : text) {
+        if (u == 0 || u == u'\n' || u == u'\r' || u == 0x85 || u == 0x2028 || u == 0x2029)
+            break;
+        if (u >= 0x20 && (u < 0x7F || u > 0x9F))
+            out += u;
+    }
+    return out;
 }
 
 // The text without its unpaired surrogates.
@@ -171,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::u16string programText = Paired(TakeText(data));
     const QByteArray utf8 = Text(programText).toUtf8();
     form->Edit1->Text = std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-    std::u16string expected = limit > 0 ? Head(programText, limit) : programText;
+    std::u16string expected = limit > 0 ? Head(FirstLine(programText), limit) : FirstLine(programText);
     Check(in, "set by the program", expected, limit);
 
     for (int step = 0; step < 12 && data.remaining_bytes() > 0; ++step) {
@@ -180,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const std::size_t cursor = starts[data.ConsumeIntegral<std::uint8_t>() % starts.size()];
         const std::u16string piece = TakeText(data);
         const std::size_t room = limit > 0 ? limit - Characters(expected) : piece.size();
-        const std::u16string kept = Head(Paired(piece), room);
+        const std::u16string kept = Head(Paired(FirstLine(piece)), room);
 
         line->deselect();
         line->setCursorPosition(static_cast<int>(cursor));

@@ -7,7 +7,9 @@
 # SEEDS is a list of numbers and ranges ("1-200", "5,17,40-60"; default 1-64), STEPS the steps
 # per seed (default 20000). The seeds run in parallel, one job per CPU at a low priority, so the
 # machine stays usable; MNEMOX_MONKEY_JOBS sets another number of jobs. Every failure prints its
-# seed, the steps that led to it and the line that repeats it.
+# seed, the steps that led to it and the line that repeats it. A seed that has not ended after
+# MNEMOX_MONKEY_TIMEOUT seconds (default: 60 plus a second per 500 steps, ten times that for the
+# asan build) hangs: it is ended, and fails with its seed named.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,7 +28,9 @@ cmake --preset "$preset" -DMNEMOX_BUILD_TESTS=ON >/dev/null || exit 1
 nice -n 10 cmake --build --preset "$preset" --target ui_tests || exit 1
 program=build/$preset/tests/ui/ui_tests
 
+limit=${MNEMOX_MONKEY_TIMEOUT:-$((60 + steps / 500))}
 if [ "$preset" = asan ]; then
+    limit=${MNEMOX_MONKEY_TIMEOUT:-$((10 * (60 + steps / 500)))}
     export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
     export LSAN_OPTIONS="suppressions='$PWD/tests/lsan.supp':print_suppressions=0"
@@ -48,12 +52,26 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 start=$SECONDS
 pids=()
+# One seed in a program of its own, ended when it hangs.
+run_seed() {
+    local seed=$1 code
+    MNEMOX_MONKEY_SEEDS=$seed MNEMOX_MONKEY_STEPS=$steps \
+        timeout --kill-after=10 "$limit" nice -n 10 "$program" --gtest_filter='Seeds/MonkeyTest.*'
+    code=$?
+    if [ $code -eq 124 ] || [ $code -eq 137 ]; then
+        echo "Failure: seed $seed hangs: not ended after $limit s ($steps steps); repeat with:"
+        echo "  MNEMOX_MONKEY_SEEDS=$seed MNEMOX_MONKEY_STEPS=$steps MNEMOX_MONKEY_VERBOSE=1 $program --gtest_filter='Seeds/MonkeyTest.*'"
+    fi
+    return $code
+}
 for ((j = 0; j < jobs; j++)); do
-    mine=()
-    for ((i = j; i < ${#all[@]}; i += jobs)); do mine+=("${all[i]}"); done
-    list=$(IFS=,; echo "${mine[*]}")
-    MNEMOX_MONKEY_SEEDS=$list MNEMOX_MONKEY_STEPS=$steps \
-        nice -n 10 "$program" --gtest_filter='Seeds/MonkeyTest.*' >"$out/job$j.log" 2>&1 &
+    (
+        failed=0
+        for ((i = j; i < ${#all[@]}; i += jobs)); do
+            run_seed "${all[i]}" || failed=1
+        done
+        exit $failed
+    ) >"$out/job$j.log" 2>&1 &
     pids+=($!)
 done
 status=0

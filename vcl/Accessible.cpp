@@ -5,7 +5,7 @@
 #include "Edit.h"
 #include "Form.h"
 #include "Image.h"
-#include "InputWatch.h"
+#include "InputGate.h"
 #include "Label.h"
 #include "RadioButton.h"
 
@@ -75,19 +75,28 @@ bool TakesInput(const TWinControl& control)
     return Application && control.CanFocus() && Application->InputWindow() == control.Widget()->window();
 }
 
+// A reader's input takes the road of the player's, in its order with the rest.
+void AsInput(QWidget* widget, std::function<void()> input)
+{
+    if (InputGate* gate = InputGate::Instance())
+        gate->Submit([widget = QPointer<QWidget>(widget), input = std::move(input)] {
+            if (widget)
+                input();
+        });
+}
+
 // Runs a press from the event loop, as the player's press comes, once the reader has had its
-// answer; it is input to the control's window as a click is, so what waits for the window's next
-// input runs first, and then the control must still take input, or the press is dropped.
+// answer; it is input to the control's window as a click is, in its turn, and then the control
+// must still take input, or the press is dropped.
 void PressLater(TWinControl* control, std::function<void()> press)
 {
     QMetaObject::invokeMethod(
         control->Widget(),
         [control, press = std::move(press)] {
-            if (!TakesInput(*control))
-                return;
-            InputWatch::InputComes(control->Widget()->window());
-            if (TakesInput(*control))
-                Application->Dispatch(press);
+            AsInput(control->Widget(), [control, press] {
+                if (TakesInput(*control))
+                    Application->Dispatch(press);
+            });
         },
         Qt::QueuedConnection);
 }
@@ -373,15 +382,19 @@ public:
     void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
     void replaceText(int start, int end, const QString& text) override
     {
-        if (!TakesInput(*edit_) || line_->isReadOnly())
-            return;
-        const QString all = line_->text();
-        const int from = UnitOf(all, std::max(start, 0));
-        line_->setSelection(from, UnitOf(all, std::max(end, start)) - from);
-        if (text.isEmpty())
-            line_->del();
-        else
-            line_->insert(text);
+        TEdit* edit = edit_;
+        QLineEdit* line = line_;
+        AsInput(line, [edit, line, start, end, text] {
+            if (!TakesInput(*edit) || line->isReadOnly())
+                return;
+            const QString all = line->text();
+            const int from = UnitOf(all, std::max(start, 0));
+            line->setSelection(from, UnitOf(all, std::max(end, start)) - from);
+            if (text.isEmpty())
+                line->del();
+            else
+                line->insert(text);
+        });
     }
 
 protected:

@@ -3,14 +3,11 @@
 #include "ClassicPalette.h"
 
 #include "Accessible.h"
-#include "Button.h"
 #include "Dialogs.h"
-#include "Edit.h"
 #include "FontMap.h"
-#include "InputQueue.h"
-#include "Memo.h"
+#include "InputGate.h"
 #include "Platform.h"
-#include "RadioButton.h"
+#include "Text.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -44,9 +41,9 @@ TScreen* const Screen = &screenObject;
 int TScreen::GetWidth() const { return Platform().ScreenWidth(); }
 int TScreen::GetHeight() const { return Platform().ScreenHeight(); }
 
-// The keyboard of every form: Tab and Shift+Tab over the tab stops, Enter for the focused or
-// the default button, the arrow keys among radio buttons, access keys, and Alt+F4 for the
-// system menu's Close.
+// Each key press goes to the form it is pressed in, which owns its keys (FormKeys.cpp); a key
+// that clicked a button through its access key is used up, whichever window has the focus by
+// then. Message and error boxes: Alt+F4 is their system menu's Close too.
 class KeyboardFilter : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -56,8 +53,9 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget)
             return false;
-        QWidget* focus = QApplication::focusWidget();
-        // Each press is seen once: at the focus widget, or at the window when none has it.
+        // Each press is seen once: at its window's focus widget, or at the window when none has
+        // it (also before the window system has told of the window's activation).
+        QWidget* focus = widget->window()->focusWidget();
         if (focus ? widget != focus : !widget->isWindow())
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
@@ -66,13 +64,12 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return false;
         if (TForm* form = TForm::FromWindow(widget->window()))
-            return FormKey(*form, *key);
+            return form->FormKey(*key, usedKey_);
         return OtherWindowKey(*widget->window(), *key);
     }
 
 private:
-    // A key that clicked a button through its access key is used up: its auto-repeats and its
-    // release go nowhere, whichever window has the focus by then.
+    // The auto-repeats and the release of a key that clicked a button through its access key.
     bool SwallowedRepeat(const QKeyEvent& key)
     {
         if (usedKey_ == 0 || key.key() != usedKey_)
@@ -82,73 +79,6 @@ private:
         return key.type() == QEvent::KeyRelease || key.isAutoRepeat();
     }
 
-    bool FormKey(TForm& form, const QKeyEvent& key)
-    {
-        const Qt::KeyboardModifiers mods =
-            key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-        const bool plain = !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        TWinControl* active = form.ActiveControl();
-        switch (key.key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            if (!plain)
-                return false;
-            form.SelectNext(active, key.key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter: {
-            if (!plain)
-                return false;
-            if (auto* edit = dynamic_cast<TEdit*>(active); edit && edit->Composing())
-                return false; // confirms the input method's text
-            if (dynamic_cast<TMemo*>(active))
-                return false;
-            TButton* button = dynamic_cast<TButton*>(active);
-            if (!button)
-                button = form.DefaultButton();
-            if (button)
-                Application->Dispatch([button] { button->Click(); });
-            return true;
-        }
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_Left:
-        case Qt::Key_Right: {
-            auto* radio = dynamic_cast<TRadioButton*>(active);
-            if (!radio || !plain)
-                return false;
-            const bool forward = key.key() == Qt::Key_Down || key.key() == Qt::Key_Right;
-            Application->Dispatch([radio, forward] { radio->SelectNeighbour(forward); });
-            return true;
-        }
-        case Qt::Key_F4:
-            if (mods != Qt::AltModifier)
-                return false;
-            Application->Dispatch([&form] { form.Close(); });
-            return true;
-        default:
-            break;
-        }
-        const int code = key.key();
-        const bool letterOrDigit = (code >= Qt::Key_A && code <= Qt::Key_Z) || (code >= Qt::Key_0 && code <= Qt::Key_9);
-        if (!letterOrDigit || (mods & (Qt::ControlModifier | Qt::MetaModifier)))
-            return false;
-        // With Alt from anywhere, or alone while a button has the focus; Shift changes nothing.
-        const bool withAlt = (mods & Qt::AltModifier) != 0;
-        if (!withAlt && !dynamic_cast<TButton*>(active))
-            return false;
-        if (key.isAutoRepeat())
-            return withAlt; // a held key clicks once
-        bool clicked = false;
-        const char accessKey = static_cast<char>(code);
-        usedKey_ = code;
-        Application->Dispatch([&] { clicked = form.ClickAccessKey(accessKey); });
-        if (!clicked && !withAlt)
-            usedKey_ = 0;
-        return clicked || withAlt;
-    }
-
-    // Message and error boxes: Alt+F4 is their system menu's Close too.
     static bool OtherWindowKey(QWidget& window, const QKeyEvent& key)
     {
         if (key.key() == Qt::Key_F4 && (key.modifiers() & Qt::AltModifier)) {
@@ -172,21 +102,13 @@ TApplication::TApplication() : TComponent(nullptr)
     InstallAccessibility();
     keyboard_ = std::make_unique<KeyboardFilter>();
     qApp->installEventFilter(keyboard_.get());
-    // Installed after the keyboard's filter, so that it sees a key first.
-    inputQueue_ = std::make_unique<InputQueue>([this](QObject* receiver) {
-        const QWidget* window = InputWindow();
-        if (!window)
-            return false;
-        if (receiver->isWindowType())
-            return receiver == static_cast<QObject*>(window->windowHandle());
-        return receiver->isWidgetType() && static_cast<QWidget*>(receiver)->window() == window;
-    });
+    inputGate_ = std::make_unique<InputGate>([this] { return InputWindow(); });
 }
 
 TApplication::~TApplication()
 {
     DestroyComponents();
-    inputQueue_.reset();
+    inputGate_.reset();
     qApp->removeEventFilter(keyboard_.get());
     keyboard_.reset();
     ownApp_.reset();
@@ -196,7 +118,7 @@ TApplication::~TApplication()
 void TApplication::SetTitle(std::string title)
 {
     title_ = std::move(title);
-    QCoreApplication::setApplicationName(QString::fromStdString(title_));
+    QCoreApplication::setApplicationName(ToQString(title_));
 }
 
 void TApplication::SetIconXpm(std::initializer_list<const char* const*> renderings)
@@ -209,7 +131,7 @@ void TApplication::SetIconXpm(std::initializer_list<const char* const*> renderin
 
 void TApplication::SetDesktopEntry(const std::string& name)
 {
-    QGuiApplication::setDesktopFileName(QString::fromStdString(name));
+    QGuiApplication::setDesktopFileName(ToQString(name));
 }
 
 void TApplication::Adopt(TForm* form)
@@ -249,15 +171,15 @@ void TApplication::RunLoop(const std::function<bool()>& done)
 {
     // A modal loop: the input that comes once it is done waits for the loop it returns to.
     struct ModalLoop {
-        InputQueue* queue;
+        InputGate* gate;
         ~ModalLoop()
         {
-            if (queue)
-                queue->LeaveLoop();
+            if (gate)
+                gate->LeaveLoop();
         }
-    } loop{modal_.empty() ? nullptr : inputQueue_.get()};
-    if (loop.queue)
-        loop.queue->EnterLoop(done);
+    } loop{modal_.empty() ? nullptr : inputGate_.get()};
+    if (loop.gate)
+        loop.gate->EnterLoop(done);
     while (!Terminated && !done())
         Platform().WaitForEvents();
 }

@@ -16,7 +16,7 @@ class QObject;
 
 namespace vcl {
 
-class InputQueue;
+class InputGate;
 class KeyboardFilter;
 
 class TApplication : public TComponent {
@@ -69,7 +69,7 @@ private:
 
     std::unique_ptr<QApplication> ownApp_;
     std::unique_ptr<KeyboardFilter> keyboard_;
-    std::unique_ptr<InputQueue> inputQueue_;
+    std::unique_ptr<InputGate> inputGate_;
     std::string title_;
     std::vector<QWidget*> modal_;
 };

@@ -37,7 +37,7 @@ void TButton::Click()
 
 char TButton::AccessKey() const { return AccessKeyOf(GetText()); }
 
-std::string TButton::GetText() const { return button_->text().toStdString(); }
+std::string TButton::GetText() const { return ToStdString(button_->text()); }
 
 void TButton::SetText(std::string text)
 {

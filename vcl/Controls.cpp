@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include "Text.h"
+
 #include "Form.h"
 
 #include <QColor>
@@ -132,18 +134,18 @@ void TControl::SetVisible(bool visible)
 
 void TControl::Prepare() { ApplyPalette(); }
 
-std::string TControl::GetAccessibleName() const { return widget_->accessibleName().toStdString(); }
+std::string TControl::GetAccessibleName() const { return ToStdString(widget_->accessibleName()); }
 
-void TControl::SetAccessibleName(std::string name) { widget_->setAccessibleName(QString::fromStdString(name)); }
+void TControl::SetAccessibleName(std::string name) { widget_->setAccessibleName(ToQString(name)); }
 
 std::string TControl::GetAccessibleDescription() const
 {
-    return widget_->accessibleDescription().toStdString();
+    return ToStdString(widget_->accessibleDescription());
 }
 
 void TControl::SetAccessibleDescription(std::string description)
 {
-    widget_->setAccessibleDescription(QString::fromStdString(description));
+    widget_->setAccessibleDescription(ToQString(description));
 }
 
 void TControl::SetColor(TColor color)

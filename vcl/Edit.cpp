@@ -9,6 +9,8 @@
 #include <QPalette>
 #include <QValidator>
 
+#include <algorithm>
+
 namespace vcl {
 
 int CodePointCount(const QString& text)
@@ -38,6 +40,49 @@ void RemoveBefore(QString& text, int& end, int excess)
     end = start;
 }
 
+bool EndsLine(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x0000: // the end of a text, where the clipboard's text ended
+    case u'\n':
+    case u'\r':
+    case 0x0085:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The box holds one line, and only what it shows: of a text inserted with a line break (pasted,
+// dropped, committed) the first line is kept; other control characters (a tab, an escape) are
+// refused. The box never holds such a character, so any in the text came with what was just
+// inserted, which ends at the cursor.
+QString OneLine(const QString& input, int& pos)
+{
+    QString text = input;
+    const qsizetype lineEnd = std::find_if(text.begin(), text.end(), EndsLine) - text.begin();
+    if (lineEnd < text.size()) {
+        const qsizetype cut = std::max<qsizetype>(pos, lineEnd + 1);
+        text.remove(lineEnd, std::min(cut, text.size()) - lineEnd);
+        pos = static_cast<int>(std::min<qsizetype>(pos, lineEnd));
+    }
+    QString kept;
+    kept.reserve(text.size());
+    int newPos = pos;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).category() == QChar::Other_Control || EndsLine(text.at(i))) {
+            if (i < pos)
+                --newPos;
+            continue;
+        }
+        kept += text.at(i);
+    }
+    pos = newPos;
+    return kept;
+}
+
 // Keeps half characters out of the box: an unpaired surrogate, however it comes (typed,
 // pasted, dropped, committed by an input method), is dropped. Keeps the text within the limit:
 // what goes over it is cut from the text just inserted, which ends at the cursor, a whole
@@ -48,7 +93,7 @@ public:
 
     State validate(QString& input, int& pos) const override
     {
-        input = WithoutLoneSurrogates(input, &pos);
+        input = WithoutLoneSurrogates(OneLine(input, pos), &pos);
         const int limit = edit_->MaxLength;
         if (limit <= 0)
             return Acceptable;
@@ -155,13 +200,15 @@ TEdit::TEdit(TComponent* owner) : TWinControl(owner, new EditWidget)
     SetHideSelection(true);
 }
 
-std::string TEdit::GetText() const { return edit_->text().toStdString(); }
+std::string TEdit::GetText() const { return ToStdString(edit_->text()); }
 
 void TEdit::SetText(std::string text)
 {
     QString value = ToQString(text);
+    int end = static_cast<int>(value.size());
+    value = OneLine(value, end);
     if (maxLength_ > 0 && CodePointCount(value) > maxLength_) {
-        int end = static_cast<int>(value.size());
+        end = static_cast<int>(value.size());
         RemoveBefore(value, end, CodePointCount(value) - maxLength_);
     }
     edit_->setText(value); // the program's text ends any composition
@@ -185,7 +232,7 @@ void TEdit::SetHideSelection(bool hide)
 
 void TEdit::SelectAll() { edit_->selectAll(); }
 
-std::string TEdit::SelText() const { return edit_->selectedText().toStdString(); }
+std::string TEdit::SelText() const { return ToStdString(edit_->selectedText()); }
 
 bool TEdit::Composing() const { return edit_->composing; }
 

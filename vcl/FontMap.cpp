@@ -1,5 +1,7 @@
 #include "FontMap.h"
 
+#include "Text.h"
+
 namespace vcl {
 
 namespace {
@@ -19,7 +21,7 @@ constexpr Substitute substitutes[] = {
 
 QFont MapFont(const std::string& name, int height, TFontStyles style)
 {
-    QString family = QString::fromStdString(name);
+    QString family = ToQString(name);
     for (const Substitute& s : substitutes) {
         if (name == s.designed)
             family = QString::fromLatin1(s.installed);

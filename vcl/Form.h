@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+class QKeyEvent;
+
 namespace vcl {
 
 class FormWindow;
@@ -67,6 +69,11 @@ public:
     bool ClickAccessKey(char key);
     // The visible default button, or nullptr.
     TButton* DefaultButton() const;
+    // The form's keys, pressed in it: Tab and Shift+Tab over the tab stops, Enter for the
+    // focused or the default button, the arrows of a focused radio button, access keys and
+    // Alt+F4. True when the key was the form's; `usedKey` is set to a key that clicked a button
+    // through its access key (its repeats and release are used up with it).
+    bool FormKey(const QKeyEvent& key, int& usedKey);
 
     // Runs OnCreate; called once the form's constructor has laid out its components.
     void DoCreate();

@@ -30,7 +30,7 @@ TLabel::TLabel(TComponent* owner) : TControl(owner, NewLabel())
     ApplyFont();
 }
 
-std::string TLabel::GetText() const { return label_->text().toStdString(); }
+std::string TLabel::GetText() const { return ToStdString(label_->text()); }
 
 void TLabel::SetText(std::string text)
 {

@@ -1,5 +1,7 @@
 #include "Memo.h"
 
+#include "Text.h"
+
 #include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -50,7 +52,7 @@ int TStrings::Count() const
 
 std::string TStrings::operator[](int index) const
 {
-    return memo_->Box()->document()->findBlockByNumber(index).text().toStdString();
+    return ToStdString(memo_->Box()->document()->findBlockByNumber(index).text());
 }
 
 std::string TStrings::Text() const
@@ -85,7 +87,7 @@ MemoWidget* TMemo::Box() const
     if (!pendingLines_.empty()) {
         QStringList lines;
         for (const std::string& line : pendingLines_)
-            lines.push_back(QString::fromStdString(line));
+            lines.push_back(ToQString(line));
         pendingLines_.clear();
         memo_->appendPlainText(lines.join(QLatin1Char('\n')));
     }
@@ -139,7 +141,7 @@ std::string TMemo::GetText() const { return Lines->Text(); }
 void TMemo::SetText(std::string text)
 {
     pendingLines_.clear();
-    memo_->setPlainText(QString::fromStdString(text));
+    memo_->setPlainText(ToQString(text));
 }
 
 void TMemo::ApplyColor() { SetPaletteColor(QPalette::Base, Color); }

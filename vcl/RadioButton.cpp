@@ -1,5 +1,7 @@
 #include "RadioButton.h"
 
+#include "Text.h"
+
 #include "Application.h"
 #include "Form.h"
 
@@ -91,12 +93,21 @@ void TRadioButton::Press()
         SetChecked(true);
 }
 
-std::string TRadioButton::GetText() const { return radio_->text().toStdString(); }
+std::string TRadioButton::GetText() const { return ToStdString(radio_->text()); }
 
 void TRadioButton::SetText(std::string text)
 {
-    radio_->setText(QString::fromStdString(text));
+    radio_->setText(ToQString(text));
     radio_->setShortcut(QKeySequence()); // access keys are the form's
+}
+
+bool TRadioButton::ArrowKey(int key)
+{
+    if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Left && key != Qt::Key_Right)
+        return false;
+    const bool forward = key == Qt::Key_Down || key == Qt::Key_Right;
+    Application->Dispatch([this, forward] { SelectNeighbour(forward); });
+    return true;
 }
 
 } // namespace vcl

@@ -24,6 +24,8 @@ public:
     // The arrow keys: the focus goes to the next (or previous) visible radio button of the same
     // parent in tab order, round the group, and checks it.
     void SelectNeighbour(bool forward);
+    // An arrow key while the button has the focus; false for any other key.
+    bool ArrowKey(int key);
 
     // What a press by the player does: checks the button; a press on the checked one does nothing.
     void Press();

@@ -1,5 +1,6 @@
 #include "Text.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
 
@@ -15,6 +16,12 @@ QString ToQString(const std::string& utf8)
 QString ToQString(const std::u16string& utf16)
 {
     return QString(reinterpret_cast<const QChar*>(utf16.data()), static_cast<qsizetype>(utf16.size()));
+}
+
+std::string ToStdString(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
 QString WithoutLoneSurrogates(const QString& text, int* pos)

@@ -10,6 +10,8 @@ namespace vcl {
 
 QString ToQString(const std::string& utf8);
 QString ToQString(const std::u16string& utf16);
+// Back to the program's UTF-8, every character kept (a NUL too).
+std::string ToStdString(const QString& text);
 
 // The text without its unpaired surrogates; `pos` (a place in the text) moves with it.
 QString WithoutLoneSurrogates(const QString& text, int* pos = nullptr);

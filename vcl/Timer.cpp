@@ -1,7 +1,7 @@
 #include "Timer.h"
 
 #include "Application.h"
-#include "InputWatch.h"
+#include "InputGate.h"
 #include "Platform.h"
 
 #include <QWidget>
@@ -16,6 +16,8 @@ TTimer::~TTimer()
         frameForm_->ForgetFirstFrame(this);
     if (handle_ != 0)
         Platform().StopTimer(handle_);
+    if (InputGate* gate = InputGate::Instance())
+        gate->LetGo(this);
 }
 
 void TTimer::SetEnabled(bool enabled)
@@ -39,8 +41,8 @@ void TTimer::UpdateTimer()
     if (handle_ != 0) {
         Platform().StopTimer(handle_);
         handle_ = 0;
-        if (inputWatch_)
-            inputWatch_->Stop();
+        if (InputGate* gate = InputGate::Instance())
+            gate->LetGo(this);
     }
     if (frameForm_) {
         frameForm_->ForgetFirstFrame(this);
@@ -53,6 +55,8 @@ void TTimer::UpdateTimer()
         enabled_ = false;
         throw EOutOfResources("Not enough timers available");
     }
+    if (InputGate* gate = InputGate::Instance(); gate && runsBeforeInput_)
+        gate->Hold(this);
     if (auto* owner = dynamic_cast<TForm*>(Owner()); owner && owner->AwaitsFirstFrame()) {
         frameForm_ = owner;
         owner->AtFirstFrame(this, [this] {
@@ -60,22 +64,19 @@ void TTimer::UpdateTimer()
             UpdateTimer();
         });
     }
-    auto* form = dynamic_cast<TControl*>(Owner());
-    if (runsBeforeInput_ && form) {
-        if (!inputWatch_) {
-            inputWatch_ = std::make_unique<InputWatch>(form->Widget()->window(), [this] {
-                if (handle_ != 0)
-                    Application->Dispatch([this] { Tick(); });
-            });
-        }
-        inputWatch_->Start();
-    }
 }
 
+// Input that waited for the tick goes on after it.
 void TTimer::Tick()
 {
-    if (inputWatch_)
-        inputWatch_->Stop();
+    struct LetGo {
+        TTimer* timer;
+        ~LetGo()
+        {
+            if (InputGate* gate = InputGate::Instance())
+                gate->LetGo(timer);
+        }
+    } letGo{this};
     if (OnTimer)
         OnTimer(this);
 }

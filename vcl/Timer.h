@@ -3,11 +3,8 @@
 
 #include "Controls.h"
 
-#include <memory>
-
 namespace vcl {
 
-class InputWatch;
 class TForm;
 
 class TTimer : public TComponent {
@@ -25,8 +22,8 @@ public:
     VCL_PROPERTY(bool, TTimer, Enabled);
     VCL_PROPERTY(int, TTimer, Interval);
 
-    // When true, input to the timer's form that comes while a countdown runs ends the countdown
-    // at once: OnTimer runs first, then the input is handled. For a timer that finishes what a
+    // When true, the player's input that comes while a countdown runs waits for its tick: OnTimer
+    // runs first, then the input is handled, in its order. For a timer that finishes what a
     // handler began, before the player can act on the half-finished state.
     bool GetRunsBeforeInput() const { return runsBeforeInput_; }
     void SetRunsBeforeInput(bool runs) { runsBeforeInput_ = runs; }
@@ -48,7 +45,6 @@ private:
     int interval_ = 1000;
     int handle_ = 0;
     bool runsBeforeInput_ = false;
-    std::unique_ptr<InputWatch> inputWatch_;
     TForm* frameForm_ = nullptr; // the form whose first frame restarts the countdown
 };
 

@@ -1,5 +1,7 @@
 #include "Harness.h"
 
+#include "InputGate.h"
+#include "SystemInput.h"
 #include "Text.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +139,8 @@ Harness& Harness::Click(const vcl::TControl* control)
         if (!handle || !widget->isVisible())
             return Fail("cannot click " + control->Name() + ": it is not shown");
         const QPoint at = widget->mapTo(window, widget->rect().center());
-        QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, at);
+        input::Click(handle, at);
+        input::Deliver();
     });
 }
 
@@ -160,9 +163,9 @@ Harness& Harness::TypeText(const QString& text)
                 code = static_cast<Qt::Key>(Qt::Key_A + (u - 'a'));
             else if (u >= 0x20 && u < 0x7F)
                 code = static_cast<Qt::Key>(u >= 'A' && u <= 'Z' ? u : QChar(u).toUpper().unicode());
-            QTest::sendKeyEvent(QTest::Press, handle, code, character, Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, handle, code, character, Qt::NoModifier);
+            input::KeyClick(handle, code, Qt::NoModifier, character);
         }
+        input::Deliver();
     });
 }
 
@@ -202,7 +205,8 @@ Harness& Harness::PasteText(const QString& text)
         if (!handle)
             return Fail("no window to paste into");
         QGuiApplication::clipboard()->setText(text);
-        QTest::keyClick(handle, Qt::Key_V, Qt::ControlModifier);
+        input::KeyClick(handle, Qt::Key_V, Qt::ControlModifier);
+        input::Deliver();
     });
 }
 
@@ -232,7 +236,8 @@ Harness& Harness::Press(Qt::Key key, Qt::KeyboardModifiers modifiers)
         QWindow* handle = HandleOf(InputWindow());
         if (!handle)
             return Fail("no window for the key press");
-        QTest::keyClick(handle, key, modifiers);
+        input::KeyClick(handle, key, modifiers);
+        input::Deliver();
     });
 }
 
@@ -244,25 +249,23 @@ Harness& Harness::Hold(Qt::Key key, Qt::KeyboardModifiers modifiers, int repeats
         text = QChar((modifiers & Qt::ShiftModifier) ? 'A' + (key - Qt::Key_A) : 'a' + (key - Qt::Key_A));
     else if (key >= Qt::Key_0 && key <= Qt::Key_9)
         text = QChar('0' + (key - Qt::Key_0));
-    auto send = [this, key, modifiers, text](QTest::KeyAction action, bool autoRepeat) {
+    auto send = [this, key, modifiers, text](QEvent::Type type, bool autoRepeat) {
         QWindow* handle = HandleOf(InputWindow());
         if (!handle)
             return Fail("no window for the held key");
-        if (autoRepeat)
-            QTest::simulateEvent(handle, action == QTest::Press, key, modifiers, text, true);
-        else
-            QTest::sendKeyEvent(action, handle, key, text, modifiers);
+        input::Key(handle, type, key, modifiers, text, autoRepeat);
+        input::Deliver();
     };
-    Add("hold " + name, [send] { send(QTest::Press, false); });
+    Add("hold " + name, [send] { send(QEvent::KeyPress, false); });
     for (int i = 0; i < repeats; ++i) {
         nextNow_ = true;
         Add("repeat " + name, [send] {
-            send(QTest::Release, true);
-            send(QTest::Press, true);
+            send(QEvent::KeyRelease, true);
+            send(QEvent::KeyPress, true);
         });
     }
     nextNow_ = true;
-    return Add("release " + name, [send] { send(QTest::Release, false); });
+    return Add("release " + name, [send] { send(QEvent::KeyRelease, false); });
 }
 
 Harness& Harness::CloseWindow()
@@ -321,6 +324,9 @@ bool Harness::RunNextTimer()
 // over and no timer is set.
 bool Harness::Advance()
 {
+    // Input that waits for a timer's tick has come: the clock runs on to it.
+    if (const vcl::InputGate* gate = vcl::InputGate::Instance(); gate && gate->Waiting() > 0 && RunNextTimer())
+        return true;
     if (holdUntil_ > now_) {
         if (!RunNextTimer())
             now_ = holdUntil_;

@@ -2,8 +2,9 @@
 // checks and the spring-back to "Enter Four Sentences", and abandoning a game half-way.
 
 #include "GameFixture.h"
+#include "SystemInput.h"
+#include "Unit3.h"
 
-#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
@@ -129,10 +130,10 @@ TEST_F(EntryTest, GoChecksWordsBeforeDifferencesAndSpringsBackKeepingTheSentence
 }
 
 // Input that comes while the spring-back is pending (at once after the message box has closed,
-// or queued behind the key that closed it, as on a busy machine) comes after it: the
-// spring-back runs first, at once. "Enter Four Sentences" then finds itself selected and resets
-// nothing, a Click Me button opens its row for the keys that follow, and "Go" checks the
-// sentences again.
+// or queued behind the key that closed it, as on a busy machine) comes after it: the input
+// waits for the spring-back's tick, which comes at its time. "Enter Four Sentences" then finds
+// itself selected and resets nothing, a Click Me button opens its row for the keys that follow,
+// and "Go" checks the sentences again.
 TEST_F(EntryTest, InputBeforeTheSpringBackComesAfterIt)
 {
     const Texts typed{"The quick brown fox jumps", "", "", "Four words only here"};
@@ -146,7 +147,7 @@ TEST_F(EntryTest, InputBeforeTheSpringBackComesAfterIt)
         });
     };
     const auto sprungBackAtOnce = [&](const std::string& what) {
-        EXPECT_EQ(h.Now_ms(), closedAt) << what;
+        EXPECT_EQ(h.Now_ms(), closedAt + 1) << what; // the timer's interval, not earlier
         EXPECT_FALSE(Form1->Timer1->Enabled()) << what;
         EXPECT_FALSE(GameState.suppressReset) << what;
     };
@@ -179,16 +180,83 @@ TEST_F(EntryTest, InputBeforeTheSpringBackComesAfterIt)
     // The key that closes the box with a click queued behind it, handled in one go: the click
     // is the main window's once the box has gone and "Go" has finished.
     h.Click(Form1->RadioButton2).InMessageBox().Do("Return and a click in one batch", [&] {
-        QTest::keyClick(h.InputWindow()->windowHandle(), Qt::Key_Return);
+        harness::input::KeyClick(h.InputWindow()->windowHandle(), Qt::Key_Return);
         QWidget* radio = Form1->RadioButton1->Widget();
-        QTest::mouseClick(Form1->Widget()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                          radio->mapTo(Form1->Widget(), radio->rect().center()));
+        harness::input::Click(Form1->Widget()->windowHandle(), radio->mapTo(Form1->Widget(), radio->rect().center()));
+        harness::input::Deliver();
         EXPECT_TRUE(Form1->RadioButton2->Checked()) << "the click came before the box was gone";
     });
     h.Play();
     EXPECT_EQ(h.MessageTexts(), (std::vector<std::string>(5, TooFewWords)));
     EXPECT_TRUE(Form1->RadioButton1->Checked());
     EXPECT_EQ(Sentences(), (Texts{typed[0], "typed", "", typed[3]}));
+}
+
+// Input queued behind the key that closes the message box, all of it in one batch as on a busy
+// machine: each goes on in its order once the box has gone and the spring-back has run, none
+// lost, none twice: the click opens row 1, and the keys after it type into its box, though the
+// window system gave them to the box, which had the keyboard then.
+TEST_F(EntryTest, InputQueuedBehindTheClosingKeyComesInItsOrderOnce)
+{
+    h.Click(Form1->RadioButton2).InMessageBox().Do("Return, a click and keys in one batch", [&] {
+        QWindow* box = h.InputWindow()->windowHandle();
+        harness::input::KeyClick(box, Qt::Key_Return);
+        QWindow* main = Form1->Widget()->windowHandle();
+        QWidget* button = Form1->Button1->Widget();
+        harness::input::Click(main, button->mapTo(Form1->Widget(), button->rect().center()));
+        for (const Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_C})
+            harness::input::KeyClick(box, key);
+        harness::input::Deliver();
+        EXPECT_EQ(RowsShown(), OnlyRow(0)) << "the click came before the box was gone";
+    });
+    h.Play();
+    EXPECT_EQ(h.MessageTexts(), (std::vector<std::string>{TooFewWords}));
+    EXPECT_TRUE(Form1->RadioButton1->Checked());
+    EXPECT_EQ(RowsShown(), OnlyRow(1));
+    EXPECT_EQ(Form1->Edit1->Text(), "abc");
+}
+
+// A queued click that opens the help hands the input after it to the help: its Exit closes it,
+// and the click after that is the main window's again, where the pointer is then.
+TEST_F(EntryTest, InputQueuedBehindAClickThatOpensTheHelpGoesToTheHelp)
+{
+    h.Click(Form1->RadioButton2).InMessageBox().Do("Return, Row 1, Help, Exit and Row 2 in one batch", [&] {
+        harness::input::KeyClick(h.InputWindow()->windowHandle(), Qt::Key_Return);
+        QWidget* main = Form1->Widget();
+        const auto at = [main](const vcl::TControl* control) {
+            QWidget* widget = control->Widget();
+            return main->mapFromGlobal(widget->mapToGlobal(widget->rect().center()));
+        };
+        for (const vcl::TControl* control : {(vcl::TControl*)Form1->Button1, (vcl::TControl*)Form1->Button6,
+                                             (vcl::TControl*)Form3->Button1, (vcl::TControl*)Form1->Button2})
+            harness::input::Click(main->windowHandle(), at(control));
+        harness::input::Deliver();
+    });
+    h.Play();
+    EXPECT_EQ(h.MessageTexts(), (std::vector<std::string>{TooFewWords}));
+    EXPECT_EQ(h.Showings("Form3").size(), 1u);
+    EXPECT_FALSE(Form3->Visible());
+    EXPECT_EQ(RowsShown(), OnlyRow(2));
+}
+
+// Keys typed while the help opens, which the window system gave to the main window that had the
+// keyboard then, are the help's: Alt+X closes it, and the click after it is the main window's.
+TEST_F(EntryTest, KeysTypedWhileTheHelpOpensAreTheHelps)
+{
+    h.Do("Help, Alt+X and Row 1 in one batch", [&] {
+        QWidget* main = Form1->Widget();
+        const auto at = [main](const vcl::TControl* control) {
+            return control->Widget()->mapTo(main, control->Widget()->rect().center());
+        };
+        harness::input::Click(main->windowHandle(), at(Form1->Button6));
+        harness::input::KeyClick(main->windowHandle(), Qt::Key_X, Qt::AltModifier);
+        harness::input::Click(main->windowHandle(), at(Form1->Button1));
+        harness::input::Deliver();
+    });
+    h.Play();
+    EXPECT_EQ(h.Showings("Form3").size(), 1u);
+    EXPECT_FALSE(Form3->Visible());
+    EXPECT_EQ(RowsShown(), OnlyRow(1));
 }
 
 // "Enter Four Sentences" in the middle of a game ends it at once, without a score; the next

@@ -1,5 +1,7 @@
 #include "Monkey.h"
 
+#include "SystemInput.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QAccessible>
@@ -166,7 +168,8 @@ void Hands::Click(QWidget* window, QPoint at, Qt::KeyboardModifiers modifiers, Q
 {
     if (QWindow* handle = window ? window->windowHandle() : nullptr) {
         Before();
-        QTest::mouseClick(handle, button, modifiers, at);
+        harness::input::Click(handle, at, button, modifiers);
+        harness::input::Deliver();
     }
 }
 
@@ -174,7 +177,8 @@ void Hands::DoubleClick(QWidget* window, QPoint at)
 {
     if (QWindow* handle = window ? window->windowHandle() : nullptr) {
         Before();
-        QTest::mouseDClick(handle, Qt::LeftButton, Qt::NoModifier, at);
+        harness::input::DoubleClick(handle, at);
+        harness::input::Deliver();
     }
 }
 
@@ -184,7 +188,8 @@ void Hands::DoubleClick(QWidget* window, QPoint at)
 void Hands::Release(QWidget* window, QWindow* handle, Qt::Key key, const QString& text, Qt::KeyboardModifiers modifiers)
 {
     if (window->windowHandle() == handle && !(closing && closing(window))) {
-        QTest::sendKeyEvent(QTest::Release, handle, key, text, modifiers);
+        harness::input::Key(handle, QEvent::KeyRelease, key, modifiers, text);
+        harness::input::Deliver();
         return;
     }
     heldKey_ = key;
@@ -199,8 +204,10 @@ void Hands::LetGo()
         return;
     held_ = false;
     QWidget* window = target ? target() : nullptr;
-    if (QWindow* handle = window && window->isVisible() ? window->windowHandle() : nullptr)
-        QTest::sendKeyEvent(QTest::Release, handle, heldKey_, heldText_, heldModifiers_);
+    if (QWindow* handle = window && window->isVisible() ? window->windowHandle() : nullptr) {
+        harness::input::Key(handle, QEvent::KeyRelease, heldKey_, heldModifiers_, heldText_);
+        harness::input::Deliver();
+    }
 }
 
 void Hands::Key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
@@ -208,7 +215,8 @@ void Hands::Key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
     if (QWindow* handle = window ? window->windowHandle() : nullptr) {
         Before();
         const QString text = QTest::keyToAscii(key) ? QString(QChar::fromLatin1(QTest::keyToAscii(key))) : QString();
-        QTest::sendKeyEvent(QTest::Press, handle, key, text, modifiers);
+        harness::input::Key(handle, QEvent::KeyPress, key, modifiers, text);
+        harness::input::Deliver();
         Release(window, handle, key, text, modifiers);
     }
 }
@@ -220,7 +228,8 @@ void Hands::HoldKey(QWidget* window, Qt::Key key, const QString& text, int count
         return;
     for (int i = 0; i < count; ++i) {
         Before();
-        qt_handleKeyEvent(handle, QEvent::KeyPress, key, Qt::NoModifier, text, i > 0);
+        harness::input::Key(handle, QEvent::KeyPress, key, Qt::NoModifier, text, i > 0);
+        harness::input::Deliver();
         if (window->windowHandle() != handle || !window->isVisible() || (closing && closing(window)))
             break; // what the press started closes the window: the player lets go
     }
@@ -249,11 +258,7 @@ void Hands::QueueClick(QWidget* window, QPoint at)
     QWindow* handle = window ? window->windowHandle() : nullptr;
     if (!handle)
         return;
-    const QPointF local(at), global(window->mapToGlobal(at));
-    QCoreApplication::postEvent(handle, new QMouseEvent(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
-                                                        Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(handle, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton,
-                                                        Qt::NoButton, Qt::NoModifier));
+    harness::input::Click(handle, at);
 }
 
 void Hands::QueueKey(QWidget* window, Qt::Key key, const QString& text)
@@ -261,8 +266,7 @@ void Hands::QueueKey(QWidget* window, Qt::Key key, const QString& text)
     QWindow* handle = window ? window->windowHandle() : nullptr;
     if (!handle)
         return;
-    QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-    QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    harness::input::KeyClick(handle, key, Qt::NoModifier, text);
 }
 
 bool Hands::Accessible(QWidget* widget, const QString& action)
@@ -317,7 +321,8 @@ void Hands::Type(const QString& text)
             }
         }
         Before();
-        QTest::sendKeyEvent(QTest::Press, handle, key, character, modifiers);
+        harness::input::Key(handle, QEvent::KeyPress, key, modifiers, character);
+        harness::input::Deliver();
         Release(window, handle, key, character, modifiers);
     }
 }
@@ -345,7 +350,8 @@ void Hands::Compose(const std::vector<QString>& drafts, const QString& final, bo
     }
     if (enterWhileComposing && focus->window()->windowHandle()) {
         Before();
-        QTest::keyClick(focus->window()->windowHandle(), Qt::Key_Return);
+        harness::input::KeyClick(focus->window()->windowHandle(), Qt::Key_Return);
+        harness::input::Deliver();
     }
     if (QApplication::focusWidget() != focus)
         return; // the input method follows the focus; what it held went with it
@@ -363,9 +369,10 @@ void Hands::Paste(const QString& text, bool shiftInsert)
     QGuiApplication::clipboard()->setText(text);
     Before();
     if (shiftInsert)
-        QTest::keyClick(window->windowHandle(), Qt::Key_Insert, Qt::ShiftModifier);
+        harness::input::KeyClick(window->windowHandle(), Qt::Key_Insert, Qt::ShiftModifier);
     else
-        QTest::keyClick(window->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        harness::input::KeyClick(window->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    harness::input::Deliver();
 }
 
 } // namespace monkey

@@ -140,12 +140,27 @@ Boxes::State Boxes::Read(const QLineEdit* box)
     return state;
 }
 
+// What a box keeps of a text that comes in: its first line (a line break or a NUL ends it),
+// without the control characters it does not show.
+QString FirstLineShown(const QString& text)
+{
+    QString kept;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0 || u == u'\n' || u == u'\r' || u == 0x85 || u == 0x2028 || u == 0x2029)
+            break;
+        if (c.category() != QChar::Other_Control)
+            kept += c;
+    }
+    return kept;
+}
+
 QString Boxes::Insert(const State& before, const QString& inserted, int limit)
 {
     const QString head = before.text.left(before.start);
     const QString tail = before.text.mid(before.end);
     const int room = std::max(0, limit - CodePoints(head) - CodePoints(tail));
-    return head + Head(WithoutLoneSurrogates(inserted), room) + tail;
+    return head + Head(WithoutLoneSurrogates(FirstLineShown(inserted)), room) + tail;
 }
 
 Boxes::Prediction Boxes::Exactly(const QString& text) const

@@ -25,6 +25,7 @@ namespace monkey {
 // Code points, a well-formed pair counting once.
 int CodePoints(const QString& text);
 QString WithoutLoneSurrogates(const QString& text);
+QString FirstLineShown(const QString& text);
 
 class Boxes : public QObject {
 public:

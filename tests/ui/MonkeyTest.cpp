@@ -17,6 +17,7 @@
 // MNEMOX_MONKEY_STEPS (steps per seed), MNEMOX_MONKEY_VERBOSE=1 prints every step.
 
 #include "Harness.h"
+#include "InputGate.h"
 #include "Monkey.h"
 #include "MonkeyBoxes.h"
 #include "MonkeyRules.h"
@@ -290,13 +291,23 @@ private:
             if (!Expect(closingMain_, "the program ended without its main window being closed"))
                 return;
             closingMain_ = false;
+            mayCloseMain_ = false;
             StopProgram();
             ++restarts_;
             StartProgram();
             Schedule();
             return;
         }
-        queued_ = false;
+        if (!CheckQueuedRow())
+            return;
+        if (mayCloseMain_ && vcl::InputGate::Instance()->Waiting() == 0) {
+            mayCloseMain_ = false; // the Alt+F4 that waited has arrived elsewhere
+            closingMain_ = false;
+        }
+        // Queued input is still arriving while some of it waits its turn (behind a modal window
+        // that it opened and closed, or a spring-back).
+        if (vcl::InputGate::Instance()->Waiting() == 0)
+            queued_ = false;
         // Input the main window took while the spring-back was pending is handled after it, and
         // may lead to another failed check and spring-back.
         if (vcl::Application && KindOf(h_.InputWindow()) == Kind::Main && !Form1->Timer1->Enabled)
@@ -329,6 +340,10 @@ private:
         acting_.push_back(kind);
         action();
         acting_.pop_back();
+        // Input of the step that waits its turn (sent after the step's window had closed) goes to
+        // whatever window takes input by then, as queued input does.
+        if (vcl::InputGate::Instance()->Waiting() > 0)
+            queued_ = true;
     }
 
     // ---- choosing actions ---------------------------------------------------------------------
@@ -350,9 +365,12 @@ private:
             if (roll < 70)
                 return Blocked();
             return Chaos(kind);
+        case Kind::MessageBox:
+            if (roll < 6 && AfterFailedGo())
+                return CloseAndClickRow();
+            [[fallthrough]];
         case Kind::Help:
         case Kind::Score:
-        case Kind::MessageBox:
             if (roll < 30)
                 return CloseDialog(kind);
             if (roll < 40)
@@ -655,6 +673,65 @@ private:
         queued_ = true;
     }
 
+    // The message box of a failed "Go", with every row closed and the system's timers at hand.
+    bool AfterFailedGo() const
+    {
+        // Not while another step waits for the box to close: what it still has to send would
+        // come between.
+        if (acting_.size() != 1 || refusing_ > 0 || GameState.playing || !Form1->RadioButton2->Checked ||
+            vcl::Application->ModalWindows().size() != 1)
+            return false;
+        const vcl::TEdit* const edits[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4};
+        return std::none_of(std::begin(edits), std::end(edits), [](const vcl::TEdit* e) { return e->Visible(); });
+    }
+
+    // Return for the message box, a click on a row's "Click Me" and a letter behind it, queued as
+    // on a busy machine (the letter for the box, which has the keyboard): once the box has gone
+    // and the selection has sprung back, the click opens its row, once, and the letter goes into
+    // the row's box, once. A lost, doubled or reordered piece leaves another row or another text.
+    void CloseAndClickRow()
+    {
+        const int row = Uniform(1, 4);
+        const vcl::TButton* const buttons[] = {Form1->Button1, Form1->Button2, Form1->Button3, Form1->Button4};
+        QWidget* main = Form1->Widget();
+        QWidget* button = buttons[row - 1]->Widget();
+        Log("queued: key Return to the message box, click Button" + std::to_string(row) + ", key Q");
+        hands_.QueueKey(h_.InputWindow(), Qt::Key_Return, "\r");
+        QWidget* box = h_.InputWindow();
+        hands_.QueueClick(main, button->mapTo(main, button->rect().center()));
+        hands_.QueueKey(box, Qt::Key_Q, "q");
+        queued_ = true;
+        expectRow_ = row;
+        const vcl::TEdit* const edits[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4};
+        rowTextBefore_ = edits[row - 1]->Text();
+    }
+
+    // The row the queued click opened, at the next step, once all of it has arrived.
+    bool CheckQueuedRow()
+    {
+        const int row = expectRow_;
+        expectRow_ = 0;
+        // Something else comes between: the step comes at once, before all of it has arrived, or
+        // the system has refused the spring-back its timer.
+        if (row == 0 || vcl::InputGate::Instance()->Waiting() > 0 || KindOf(h_.InputWindow()) != Kind::Main ||
+            refusing_ > 0)
+            return true;
+        const vcl::TEdit* const edits[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4};
+        for (int r = 1; r <= 4; ++r) {
+            if (!Expect(edits[r - 1]->Visible() == (r == row),
+                        "the click on row " + std::to_string(row) + "'s button queued behind the Return that closed "
+                        "the message box was not handled once: row " + std::to_string(r) + " is " +
+                        (edits[r - 1]->Visible() ? "open" : "closed")))
+                return false;
+        }
+        // The letter replaces the text the box selects as it opens, or goes in at the cursor.
+        const std::string text = edits[row - 1]->Text();
+        return Expect(text == "q" || text == "q" + rowTextBefore_ || text == rowTextBefore_ + "q",
+                      "the letter queued behind the click on row " + std::to_string(row) + "'s button left \"" +
+                          harness::Printable(text) + "\" in its box, which held \"" +
+                          harness::Printable(rowTextBefore_) + "\"");
+    }
+
     // What a screen reader does to a button or a radio button: its press or toggle action.
     void AccessibleAction(QWidget* window)
     {
@@ -739,23 +816,26 @@ private:
 
     void ClickHelp() { ClickControl(Form1->Button6); }
 
-    // Input for the main window while a modal window takes input: it must change nothing.
+    // A click on the main window while a modal window takes input must change nothing; a key
+    // meant for the main window goes to the modal window, which has the keyboard's focus.
     void Blocked()
     {
-        const std::string before = Fingerprint();
-        acting_.push_back(Kind::None); // nothing may appear from here
         QWidget* main = Form1->Widget();
         const int roll = Uniform(0, 3);
+        if (roll >= 2) {
+            static const Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Space, Qt::Key_Tab, Qt::Key_A};
+            const Qt::Key key = keys[Uniform(0, 3)];
+            Log("key " + QKeySequence(key).toString().toStdString() + " meant for the main window");
+            hands_.Key(main, key); // the step acts in the window that takes input
+            return;
+        }
+        const std::string before = Fingerprint();
+        acting_.push_back(Kind::None); // nothing may appear from here
         if (roll == 0) {
             Log("(blocked) click Help");
             hands_.Click(main, Form1->Button6->Widget()->mapTo(main, QPoint(5, 5)));
-        } else if (roll == 1) {
-            ClickAnythingBlocked(main);
         } else {
-            static const Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Space, Qt::Key_Tab, Qt::Key_A};
-            const Qt::Key key = keys[Uniform(0, 3)];
-            Log("(blocked) key " + QKeySequence(key).toString().toStdString() + " to the main window");
-            hands_.Key(main, key);
+            ClickAnythingBlocked(main);
         }
         acting_.pop_back();
         Expect(Fingerprint() == before, "input for the main window had an effect while a modal window was open");
@@ -812,6 +892,13 @@ private:
         Log("press " + QKeySequence(static_cast<int>(modifiers) | key).toString().toStdString());
         closingFlash_ = key == Qt::Key_F4 && modifiers == Qt::AltModifier && KindOf(h_.InputWindow()) == Kind::Flash;
         hands_.Key(h_.InputWindow(), key, modifiers);
+        // Alt+F4 that waits its turn (its window's loop was done already) goes to the window that
+        // takes input by then, which may be the main window.
+        if (key == Qt::Key_F4 && modifiers == Qt::AltModifier && vcl::InputGate::Instance()->Waiting() > 0 &&
+            !closingMain_) {
+            closingMain_ = true;
+            mayCloseMain_ = true;
+        }
     }
 
     // The title bar's Close of the window that takes input (never the main window).
@@ -830,7 +917,9 @@ private:
             Form1->Widget()->close();
         else
             hands_.Key(Form1->Widget(), Qt::Key_F4, Qt::AltModifier);
-        Expect(vcl::Application->Terminated, "closing the main window did not end the program");
+        // A key waits its turn behind input that has not arrived yet (a spring-back is due).
+        Expect(vcl::Application->Terminated || vcl::InputGate::Instance()->Waiting() > 0,
+               "closing the main window did not end the program");
     }
 
     void Wait(int ms)
@@ -1065,8 +1154,9 @@ private:
         const bool followsVerdict = window == Form4->Widget() && flashHiddenAt_ == h_.Now_ms();
         if (!Expect(followsVerdict || MayOpen(), "window " + NameOf(window) + " appeared without an action in the main window"))
             return;
+        // Queued input still to arrive goes to the help and may scroll it.
         if (window == Form3->Widget())
-            model_.freshHelp = true;
+            model_.freshHelp = !queued_ && vcl::InputGate::Instance()->Waiting() == 0;
         if (window == Form4->Widget())
             model_.scoreChecked = false;
         if (window != shufflemessage->Widget())
@@ -1341,12 +1431,15 @@ private:
     bool queued_ = false;             // queued input is still to arrive
     bool actedInMain_ = false;        // the last step sent input to the main window
     int refusing_ = 0;                // steps left in which the system refuses timers
+    int expectRow_ = 0;               // the row a queued click is to open
+    std::string rowTextBefore_;       // and its text before
     bool freshAnswer_ = false;     // a verdict for one of the first three numbers has just closed
     unsigned long long eventsAtVerdict_ = 0;
     std::array<int, 7> stepsIn_{};
     long long flashShownAt_ = 0;
     long long flashHiddenAt_ = -1;
     bool closingMain_ = false;
+    bool mayCloseMain_ = false; // an Alt+F4 that waited may yet close the main window
     int waitMs_ = 0;
     bool failed_ = false;
     int stepCount_ = 0;

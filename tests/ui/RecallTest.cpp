@@ -3,6 +3,7 @@
 // window does with input that comes at the wrong time.
 
 #include "GameFixture.h"
+#include "SystemInput.h"
 #include "Text.h"
 
 #include <QLineEdit>
@@ -225,19 +226,21 @@ TEST_F(RecallTest, AccentedLettersMustAgreeExactly)
 }
 
 // "Go" moves the sentences as the boxes hold them: a leading U+FEFF (which pasted text brings),
-// invisible and unusual characters, a NUL, all stay where they are in their sentence; pasted
-// halves of surrogate pairs never got into a box. The player who pastes a sentence back gets
-// "Correct".
+// invisible and unusual characters all stay where they are in their sentence; pasted halves of
+// surrogate pairs, control characters and what follows a line break never got into a box. The
+// player who pastes a sentence back gets "Correct".
 TEST_F(RecallTest, GoNeverChangesASentence)
 {
     const std::array<std::u16string, 4> pasted{
         u"\uFEFFThe cat sat on the mat",
         u"\uFEFF\uFEFFJack\u00A0and Jill\tgo up\u200B the hill\u2028",
         u"\U0001F600 An apple a day keeps the doctor away \uFFFE\U0010FFFF",
-        std::u16string(u"Early to bed,\0 early to rise\xD800", 29),
+        std::u16string(u"Early to bed and early to rise\xD800\0 makes a man", 44),
     };
-    const std::array<std::u16string, 4> held{pasted[0], pasted[1], pasted[2],
-                                             std::u16string(u"Early to bed,\0 early to rise", 28)};
+    // A box holds one line and only what it shows: the tab is left out, the line separator and
+    // the NUL end what is pasted, and half a pair is dropped.
+    const std::array<std::u16string, 4> held{pasted[0], u"\uFEFF\uFEFFJack\u00A0and Jillgo up\u200B the hill", pasted[2],
+                                             u"Early to bed and early to rise"};
     // The texts as the boxes hold them, escaped for failure messages.
     const auto boxes = [] {
         const vcl::TEdit* const edits[] = {Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4};
@@ -271,6 +274,39 @@ TEST_F(RecallTest, GoNeverChangesASentence)
     h.Play();
     EXPECT_EQ(verdicts, (std::vector<std::string>{"Correct", "Correct", "Correct", "Correct"}));
     EXPECT_TRUE(h.MessageTexts().empty());
+}
+
+// Keys typed while a flash is on the screen are not kept (the main window takes no input until
+// it has gone), also when they were queued while it opened: the next answer starts empty, and a
+// key once the flash has gone is typed.
+TEST_F(RecallTest, KeysTypedDuringAFlashAreNotKept)
+{
+    const Texts typed{"one two three four five", "six seven eight nine ten", "alpha beta gamma delta epsilon",
+                      "red orange yellow green blue"};
+    random.draws = RotationDraws();
+    TypeSentences(typed);
+    h.Click(Form1->RadioButton2)
+        .In(shufflemessage)
+        .Type("during the shuffle")
+        .In(Form1)
+        .Do("the answer box empty", [&] { EXPECT_EQ(Form1->Edit5->Text(), ""); })
+        .Type("x")
+        .Do("typed queued behind Enter", [&] {
+            harness::input::KeyClick(Form1->Widget()->windowHandle(), Qt::Key_Return);
+            for (const Qt::Key key : {Qt::Key_A, Qt::Key_B})
+                harness::input::KeyClick(Form1->Widget()->windowHandle(), key);
+            harness::input::Deliver();
+        })
+        .In(shufflemessage)
+        .Type("during the verdict")
+        .In(Form1)
+        .Do("the next answer empty", [&] {
+            EXPECT_EQ(GameState.currentNumber, 2);
+            EXPECT_EQ(Form1->Edit5->Text(), "");
+        })
+        .Type("y")
+        .Do("typed once the flash has gone", [&] { EXPECT_EQ(Form1->Edit5->Text(), "y"); });
+    h.Play();
 }
 
 // The Click Me buttons only give their message during recall; "Enter Match" outside a game, or

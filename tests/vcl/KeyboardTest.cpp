@@ -192,6 +192,15 @@ INSTANTIATE_TEST_SUITE_P(
                 {"Button2"}, "Edit1", "RadioButton1", ""},
         KeyCase{"key_alone_held_on_a_button", "RadioButton1", "Button1", "", {{Qt::Key_K, {}, 3}}, {"Button2"},
                 "Button1", "RadioButton1", ""},
+        // A held Enter or Space presses a button once; a held letter repeats in a box.
+        KeyCase{"enter_held_in_an_edit_box", "RadioButton1", "Edit1", "", {{Qt::Key_Return, {}, 5}}, {"Button2"},
+                "Edit1", "RadioButton1", ""},
+        KeyCase{"enter_held_on_a_button", "RadioButton1", "Button1", "", {{Qt::Key_Return, {}, 5}}, {"Button1"},
+                "Button1", "RadioButton1", ""},
+        KeyCase{"space_held_on_a_button", "RadioButton1", "Button1", "", {{Qt::Key_Space, {}, 5}}, {"Button1"},
+                "Button1", "RadioButton1", ""},
+        KeyCase{"letter_held_in_an_edit_box", "RadioButton1", "Edit1", "", {{Qt::Key_A, {}, 3}}, {},
+                "Edit1", "RadioButton1", "aaaa"},
         KeyCase{"shift_key_alone_on_a_button", "RadioButton1", "Button1", "", {{Qt::Key_K, Shift}}, {"Button2"},
                 "Button1", "RadioButton1", ""},
         KeyCase{"alt_key_on_a_radio_button", "RadioButton1", "RadioButton1", "", {{Qt::Key_P, Alt}}, {"Button1"},
@@ -256,6 +265,23 @@ TEST_F(LayerTest, AHeldKeyThatClosesADialogTypesNothingInTheWindowBehind)
     EXPECT_FALSE(dialog->Visible);
     EXPECT_EQ(Focused(form), "Edit1");
     EXPECT_EQ(form->Edit1->Text(), "");
+}
+
+// A held Enter that closes a dialog presses nothing in the window behind, where the focus goes
+// back to a button: its repeats type into boxes but press no button.
+TEST_F(LayerTest, AHeldEnterThatClosesADialogPressesNothingBehind)
+{
+    int showings = 0;
+    form->Button1->OnClick = [&](vcl::TObject*) {
+        ++showings;
+        form->events.push_back("Button1");
+        dialog->ShowModal();
+    };
+    h.Click(form->Button1).In(dialog).Hold(Qt::Key_Return, Qt::NoModifier, 6);
+    h.Play();
+    EXPECT_EQ(showings, 1);
+    EXPECT_FALSE(dialog->Visible);
+    EXPECT_EQ(form->events, (std::vector<std::string>{"Button1"}));
 }
 
 TEST_F(LayerTest, ADialogClosedByItsAccessKeyOpensAgainOnItsFirstTabStop)

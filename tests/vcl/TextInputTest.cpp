@@ -139,9 +139,18 @@ INSTANTIATE_TEST_SUITE_P(
     InputPaths, KeepsWhatIsGivenTest,
     ::testing::Values(
         WideCase{"paste_leading_bom", u"", u"\uFEFFhello", u"\uFEFFhello"},
-        WideCase{"paste_unusual_characters", u"", u"\uFEFF\t\u200B\u2028\uFFFE\U0010FFFF\u00A0",
-                 u"\uFEFF\t\u200B\u2028\uFFFE\U0010FFFF\u00A0"},
-        WideCase{"paste_line_breaks_and_nul", u"a", u"\r\n\u0000b", u"a\r\n\u0000b"},
+        WideCase{"paste_unusual_characters", u"", u"\uFEFF\u200B\uFFFE\U0010FFFF\u00A0",
+                 u"\uFEFF\u200B\uFFFE\U0010FFFF\u00A0"},
+        // The box holds one line and only what it shows: a line break (or the end of a text,
+        // NUL) ends what comes in, other control characters are left out.
+        WideCase{"paste_two_lines", u"ab", u"cd\r\nef", u"abcd"},
+        WideCase{"paste_line_break_first", u"a", u"\nb", u"a"},
+        WideCase{"paste_text_after_nul", u"a", u"b\u0000c", u"ab"},
+        WideCase{"paste_tab_and_escape_left_out", u"", u"one\ttwo\u001Bsix\u0085four", u"onetwosix"},
+        WideCase{"paste_paragraph_separator", u"", u"first\u2029second", u"first"},
+        WideCase{"commit_line_break", u"x", u"y\nz", u"xy"},
+        WideCase{"drop_line_separator", u"ab", u"c\u2028d\u0007", u"abc"},
+        WideCase{"type_control_characters", u"a", u"\t\u0001b\u007F\u0090", u"ab"},
         WideCase{"paste_lone_high_at_the_limit", u"123456789", u"\xD83Dxy", u"123456789x"},
         WideCase{"paste_pair_in_reverse", u"", u"a\xDE00\xD83D" u"b", u"ab"},
         WideCase{"paste_keeps_pairs_around_lone_halves", u"", u"\U0001F600\xDC00\U0001F600", u"\U0001F600\U0001F600"},
@@ -170,7 +179,8 @@ TEST_F(LayerTest, ProgramTextsComeBackExactly)
         form->Edit2->Text = text;
         form->Button1->Caption = text;
         form->Label1->Caption = text;
-        EXPECT_EQ(harness::Printable(form->Edit2->Text()), harness::Printable(text));
+        // An edit box holds one line: a text ends at a NUL there.
+        EXPECT_EQ(harness::Printable(form->Edit2->Text()), harness::Printable(std::string(text.c_str())));
         EXPECT_EQ(harness::Printable(form->Button1->Caption()), harness::Printable(text));
         EXPECT_EQ(harness::Printable(form->Label1->Caption()), harness::Printable(text));
     }

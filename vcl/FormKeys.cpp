@@ -1,0 +1,80 @@
+// The keys a form owns: its tab order, its default button, its access keys and Alt+F4; the
+// arrows go to the radio button that has the focus.
+
+#include "Form.h"
+
+#include "Application.h"
+#include "Button.h"
+#include "Edit.h"
+#include "Memo.h"
+#include "RadioButton.h"
+
+#include <QKeyEvent>
+
+namespace vcl {
+
+bool TForm::FormKey(const QKeyEvent& key, int& usedKey)
+{
+    const Qt::KeyboardModifiers mods =
+        key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool plain = !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    TWinControl* active = ActiveControl();
+    switch (key.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (!plain)
+            return false;
+        SelectNext(active, key.key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        if (!plain)
+            return false;
+        if (key.isAutoRepeat())
+            return true; // a held key presses a button once
+        if (auto* edit = dynamic_cast<TEdit*>(active); edit && edit->Composing())
+            return false; // confirms the input method's text
+        if (dynamic_cast<TMemo*>(active))
+            return false;
+        TButton* button = dynamic_cast<TButton*>(active);
+        if (!button)
+            button = DefaultButton();
+        if (button)
+            Application->Dispatch([button] { button->Click(); });
+        return true;
+    }
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        auto* radio = dynamic_cast<TRadioButton*>(active);
+        return radio && plain && radio->ArrowKey(key.key());
+    }
+    case Qt::Key_F4:
+        if (mods != Qt::AltModifier)
+            return false;
+        Application->Dispatch([this] { Close(); });
+        return true;
+    default:
+        break;
+    }
+    const int code = key.key();
+    const bool letterOrDigit = (code >= Qt::Key_A && code <= Qt::Key_Z) || (code >= Qt::Key_0 && code <= Qt::Key_9);
+    if (!letterOrDigit || (mods & (Qt::ControlModifier | Qt::MetaModifier)))
+        return false;
+    // With Alt from anywhere, or alone while a button has the focus; Shift changes nothing.
+    const bool withAlt = (mods & Qt::AltModifier) != 0;
+    if (!withAlt && !dynamic_cast<TButton*>(active))
+        return false;
+    if (key.isAutoRepeat())
+        return withAlt; // a held key clicks once
+    bool clicked = false;
+    const char accessKey = static_cast<char>(code);
+    usedKey = code;
+    Application->Dispatch([&] { clicked = ClickAccessKey(accessKey); });
+    if (!clicked && !withAlt)
+        usedKey = 0;
+    return clicked || withAlt;
+}
+
+} // namespace vcl
