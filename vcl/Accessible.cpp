@@ -932,8 +932,13 @@ std::optional<bool> AnswerTextWrite(const QDBusMessage& call)
     if (!edit)
         return std::nullopt;
     const QString member = call.member();
-    const QString signature = call.signature();
     const QList<QVariant> args = call.arguments();
+    // The call's arguments, i for an int and s for a string, as its signature says them.
+    QString signature;
+    for (const QVariant& arg : args)
+        signature += arg.metaType() == QMetaType::fromType<int>()       ? u'i'
+                     : arg.metaType() == QMetaType::fromType<QString>() ? u's'
+                                                                        : u'?';
     if (member == QLatin1String("InsertText") && signature == QLatin1String("isi")) {
         const int at = args.at(0).toInt();
         return edit->Write(at, at, FirstCharacters(StringArgument(call, 1), args.at(2).toInt()));
