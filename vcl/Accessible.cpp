@@ -575,9 +575,10 @@ QString StringArgument(const QDBusMessage& call, int index)
     const auto* d = *reinterpret_cast<QDBusMessagePrivate* const*>(&call);
     DBusMessageIter it;
     if (d && d->msg && dbus_message_iter_init(d->msg, &it)) {
-        for (int i = 0; i < index && dbus_message_iter_next(&it); ++i) {
-        }
-        if (dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_STRING) {
+        int at = 0;
+        while (at < index && dbus_message_iter_next(&it))
+            ++at;
+        if (at == index && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_STRING) {
             const char* utf8 = nullptr;
             dbus_message_iter_get_basic(&it, &utf8);
             if (utf8)
