@@ -4,7 +4,7 @@
 # libxkbcommon-dev: Qt's CMake files look for it, and say so each time CMake runs when it is missing.
 MNEMOX_BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-private-dev libgl-dev libxcb1-dev libxkbcommon-dev qt6-wayland
+    qt6-base-dev qt6-base-private-dev libdbus-1-dev libgl-dev libxcb1-dev libxkbcommon-dev qt6-wayland
     fonts-liberation fonts-dejavu-core
 )
 

@@ -8,15 +8,18 @@
 #include "InputGate.h"
 #include "Label.h"
 #include "RadioButton.h"
+#include "Text.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QClipboard>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeySequence>
@@ -28,7 +31,16 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <type_traits>
 #include <utility>
+
+#ifdef MNEMOX_WITH_RAW_DBUS
+#include <QtDBus/private/qdbusmessage_p.h>
+#include <dbus/dbus.h>
+#endif
 
 namespace vcl {
 
@@ -254,6 +266,29 @@ private:
     QString text_;
 };
 
+// A reader's change to a box's text, made where the player could type and as typing or pasting
+// goes: the characters from `start` to `end` (places in characters) give way to `text`, which
+// the box's limit may cut. Whether the write took effect: false when the box takes no input now
+// (hidden, read-only, behind a modal window) or kept nothing of what was written.
+bool WriteText(TEdit& edit, QLineEdit& line, int start, int end, const QString& text)
+{
+    if (!TakesInput(edit) || line.isReadOnly())
+        return false;
+    const QString before = line.text();
+    const int count = CodePointCount(before);
+    start = std::clamp(start, 0, count);
+    end = std::clamp(end, start, count);
+    const int from = UnitOf(before, start);
+    const int to = UnitOf(before, end);
+    line.setSelection(from, to - from);
+    if (!text.isEmpty())
+        line.insert(text);
+    else if (to > from)
+        line.del();
+    const QString after = line.text();
+    return after != before || QString(before).replace(from, to - from, text) == after;
+}
+
 // An edit box lets a reader read and change its text where the player could type, the way the
 // player types. A hidden box shows no text, so it reads as empty and its changes are not told;
 // it keeps its text interface, so that a reader that looked at it while it was hidden reads it
@@ -380,21 +415,16 @@ public:
     // Changing: only where the player could type, and as typing or pasting goes.
     void deleteText(int start, int end) override { replaceText(start, end, QString()); }
     void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
-    void replaceText(int start, int end, const QString& text) override
+    void replaceText(int start, int end, const QString& text) override { Write(start, end, text); }
+    // A reader's write is input: it runs in its turn. When it runs at once, the answer is its
+    // effect; when it waits behind other input, it is taken, to be done in its turn.
+    bool Write(int start, int end, const QString& text)
     {
         TEdit* edit = edit_;
         QLineEdit* line = line_;
-        AsInput(line, [edit, line, start, end, text] {
-            if (!TakesInput(*edit) || line->isReadOnly())
-                return;
-            const QString all = line->text();
-            const int from = UnitOf(all, std::max(start, 0));
-            line->setSelection(from, UnitOf(all, std::max(end, start)) - from);
-            if (text.isEmpty())
-                line->del();
-            else
-                line->insert(text);
-        });
+        auto done = std::make_shared<std::optional<bool>>();
+        AsInput(line, [edit, line, start, end, text, done] { *done = WriteText(*edit, *line, start, end, text); });
+        return done->value_or(true);
     }
 
 protected:
@@ -554,6 +584,102 @@ QString PathOf(QAccessibleInterface* accessible)
 {
     return QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(accessible));
 }
+
+// A string argument of a call as the reader sent it. Qt's own reading of the message decodes
+// its UTF-8 as QString::fromUtf8 does, which drops a leading U+FEFF; the message as it came off
+// the bus is still there to read it again.
+QString StringArgument(const QDBusMessage& call, int index)
+{
+#ifdef MNEMOX_WITH_RAW_DBUS
+    static_assert(std::is_standard_layout_v<QDBusMessage> && sizeof(QDBusMessage) == sizeof(QDBusMessagePrivate*));
+    const auto* d = *reinterpret_cast<QDBusMessagePrivate* const*>(&call);
+    DBusMessageIter it;
+    if (d && d->msg && dbus_message_iter_init(d->msg, &it)) {
+        int at = 0;
+        while (at < index && dbus_message_iter_next(&it))
+            ++at;
+        if (at == index && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_STRING) {
+            const char* utf8 = nullptr;
+            dbus_message_iter_get_basic(&it, &utf8);
+            if (utf8)
+                return ToQString(std::string(utf8));
+        }
+    }
+#endif
+    return call.arguments().value(index).toString();
+}
+
+// The first `length` characters of a text; a negative length, or one beyond it, keeps it whole.
+QString FirstCharacters(const QString& text, int length)
+{
+    return length < 0 ? text : text.left(UnitOf(text, length));
+}
+
+// The edit box a reader's call is for, by the path the bridge gave it.
+EditAccessible* EditAt(const QString& path)
+{
+    const QString prefix = QStringLiteral("/org/a11y/atspi/accessible/");
+    if (!path.startsWith(prefix))
+        return nullptr;
+    bool number = false;
+    const uint id = path.mid(prefix.size()).toUInt(&number);
+    QAccessibleInterface* accessible = number ? QAccessible::accessibleInterface(id) : nullptr;
+    return accessible && accessible->isValid() ? dynamic_cast<EditAccessible*>(accessible) : nullptr;
+}
+
+// The platform's bridge answers a reader's write to a box before our interface is reached, and
+// answers it with true whatever came of it, cutting an inserted text to its length in UTF-16
+// units. The writes to our boxes are answered here instead, in characters, with whether they
+// took effect; every other call goes to the bridge.
+class EditableTextCalls : public QDBusVirtualObject {
+public:
+    explicit EditableTextCalls(QDBusVirtualObject* platform) : QDBusVirtualObject(platform), platform_(platform) {}
+
+    QString introspect(const QString& path) const override { return platform_ ? platform_->introspect(path) : QString(); }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (const std::optional<bool> answer = AnswerTextWrite(message)) {
+            connection.send(message.createReply(*answer));
+            return true;
+        }
+        return platform_ && platform_->handleMessage(message, connection);
+    }
+
+private:
+    QPointer<QDBusVirtualObject> platform_;
+};
+
+const QString accessiblePath = QStringLiteral("/org/a11y/atspi/accessible");
+
+// Puts the answers of our boxes' writes before the bridge, once it serves the bus: it registers
+// itself there as the accessibility bus is connected, which may be only once a reader comes.
+void AnswerBeforeBridge()
+{
+    QDBusConnection bridge = Bridge();
+    if (!bridge.isConnected())
+        return;
+    QObject* registered = bridge.objectRegisteredAt(accessiblePath);
+    auto* platform = qobject_cast<QDBusVirtualObject*>(registered);
+    if (!platform || dynamic_cast<EditableTextCalls*>(registered))
+        return;
+    bridge.unregisterObject(accessiblePath);
+    auto* calls = new EditableTextCalls(platform);
+    if (!bridge.registerVirtualObject(accessiblePath, calls, QDBusConnection::SubPath)) {
+        delete calls;
+        bridge.registerVirtualObject(accessiblePath, platform, QDBusConnection::SubPath);
+    }
+}
+
+// The bridge turns accessibility on, then registers itself: the answers go before it once it has.
+class BridgeActivation : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (active)
+            QMetaObject::invokeMethod(qApp, &AnswerBeforeBridge, Qt::QueuedConnection);
+    }
+};
 
 // Sends an object event on the bus as the bridge sends its own, from the same connection.
 void SendObjectEvent(QDBusConnection& bridge, const QString& path, const QString& member, const QString& kind,
@@ -803,6 +929,7 @@ QAccessible::UpdateHandler platformUpdate = nullptr;
 
 void Update(QAccessibleEvent* event)
 {
+    AnswerBeforeBridge();
     if (TellTextChanged(event) || UntoldActivation(event) || ToldByWatch(event))
         return;
     if (platformUpdate) {
@@ -817,11 +944,55 @@ void Update(QAccessibleEvent* event)
 
 } // namespace
 
+std::optional<bool> AnswerTextWrite(const QDBusMessage& call)
+{
+    if (call.type() != QDBusMessage::MethodCallMessage ||
+        call.interface() != QLatin1String("org.a11y.atspi.EditableText"))
+        return std::nullopt;
+    EditAccessible* edit = EditAt(call.path());
+    if (!edit)
+        return std::nullopt;
+    const QString member = call.member();
+    const QList<QVariant> args = call.arguments();
+    // The call's arguments, i for an int and s for a string, as its signature says them.
+    QString signature;
+    for (const QVariant& arg : args)
+        signature += arg.metaType() == QMetaType::fromType<int>()       ? u'i'
+                     : arg.metaType() == QMetaType::fromType<QString>() ? u's'
+                                                                        : u'?';
+    if (member == QLatin1String("InsertText") && signature == QLatin1String("isi")) {
+        const int at = args.at(0).toInt();
+        return edit->Write(at, at, FirstCharacters(StringArgument(call, 1), args.at(2).toInt()));
+    }
+    if (member == QLatin1String("DeleteText") && signature == QLatin1String("ii"))
+        return edit->Write(args.at(0).toInt(), args.at(1).toInt(), QString());
+    if (member == QLatin1String("SetTextContents") && signature == QLatin1String("s"))
+        return edit->Write(0, std::numeric_limits<int>::max(), StringArgument(call, 0));
+    if (member == QLatin1String("CutText") && signature == QLatin1String("ii")) {
+        const int start = args.at(0).toInt();
+        const int end = args.at(1).toInt();
+        const QString cut = edit->text(start, end);
+        if (!edit->Write(start, end, QString()))
+            return false;
+        QGuiApplication::clipboard()->setText(cut);
+        return true;
+    }
+    if (member == QLatin1String("PasteText") && signature == QLatin1String("i")) {
+        const int at = args.at(0).toInt();
+        return edit->Write(at, at, QGuiApplication::clipboard()->text());
+    }
+    return std::nullopt;
+}
+
 void InstallAccessibility()
 {
     static const bool installed = [] {
         QAccessible::installFactory(&Describe);
         platformUpdate = QAccessible::installUpdateHandler(&Update);
+        static BridgeActivation activation;
+        QAccessible::installActivationObserver(&activation);
+        if (QAccessible::isActive())
+            QMetaObject::invokeMethod(qApp, &AnswerBeforeBridge, Qt::QueuedConnection);
         return true;
     }();
     (void)installed;

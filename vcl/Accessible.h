@@ -2,6 +2,10 @@
 // What a screen reader finds of the controls: a role, state and name for each, the text of an
 // edit box only while it is shown, and actions that go the way the player's own input goes.
 
+#include <optional>
+
+class QDBusMessage;
+
 namespace vcl {
 
 class TForm;
@@ -22,5 +26,11 @@ enum class TAnnouncement {
     Notice,
 };
 void SetAnnouncement(TForm& form, TAnnouncement announcement);
+
+// A reader's call over the accessibility bus that changes an edit box's text (EditableText's
+// InsertText, DeleteText, SetTextContents, CutText, PasteText), made as the box's own interface
+// makes it, in characters: the answer the reader is given, whether the write took effect; none
+// when the call is not such a write to one of our boxes.
+std::optional<bool> AnswerTextWrite(const QDBusMessage& call);
 
 } // namespace vcl

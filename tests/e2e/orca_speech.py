@@ -132,7 +132,7 @@ class OrcaSession(ManagedSession):
             # answered for it, and the copy of a key Orca left unanswered is never freed: Qt's
             # (libQt6Gui has no frame pointers, so its frames are all there is to match).
             supp = os.path.join(self.work, "lsan.supp")
-            with open(m.group(1)) as f, open(supp, "w") as out:
+            with open(m.group(1).strip("'\"")) as f, open(supp, "w") as out:
                 out.write(f.read() + "\n# Qt's bridge: key events held for the reader's answer\nleak:libQt6Gui.so\n")
             self.env["LSAN_OPTIONS"] = options.replace(m.group(0), "suppressions=" + supp)
         super().start_program(binary)

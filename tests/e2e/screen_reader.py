@@ -12,7 +12,9 @@ The story: the main window's controls with their roles (radio buttons as radio b
 not, pictures as images, the hyphen lines as separators, no nameless patches of colour, the rows'
 buttons with their row); Toggle on the selected "Enter Four Sentences" changes nothing; Press on
 "Go" with no sentences brings up the message box as an alert, whose OK is pressed; 120
-characters inserted into row 1's box are told as the 80 it keeps; each row
+characters inserted into row 1's box are told as the 80 it keeps; each write is answered with
+whether it took effect (false on a hidden box, or when the box is full), counted in characters
+(4 emoji with length 4 all kept), and a leading U+FEFF written is kept; each row
 opened with its button's Press and its sentence inserted through the editable text; Press on "Go"
 starts the game; during the recall no object of the program, nor any text-changed event since
 "Go", tells one of the four sentences; the answer box carries the prompt, and a reader is told
@@ -233,6 +235,32 @@ def read_game(s: Session, r: Reader):
     if told != [("object:text-changed:insert", "x" * 80), ("object:text-changed:delete", "x" * 80)]:
         raise Failure("an insert of 120 characters cut to 80, then deleted, was told as %s" % [
             (kind, len(text)) for kind, text in told])
+
+    s.step = "writes answered with whether they took effect"
+    hidden = edits[2].queryEditableText()  # box 2 is not open yet: a sentence typed into it later
+    # shows whether anything got in
+    emoji = "\U0001F600\U0001F49C\U0001F600\U0001F49C"
+    box = edits[1].queryEditableText()
+    answered = [
+        ("InsertText on the hidden box 2", hidden.insertText(0, "hidden", 6), False),
+        ("SetTextContents on the hidden box 2", hidden.setTextContents("hidden"), False),
+        ("InsertText of 4 emoji with length 4", box.insertText(0, emoji, 4), True),
+    ]
+    r.wait_for("the 4 emoji in box 1", lambda: r.text_of(edits[1]) == emoji or "reads %r" % r.text_of(edits[1]))
+    answered.append(("DeleteText of the 4 emoji", box.deleteText(0, 4), True))
+    r.wait_for("box 1 emptied", lambda: r.text_of(edits[1]) == "" or "reads %r" % r.text_of(edits[1]))
+    answered.append(("InsertText of a leading U+FEFF", box.insertText(0, "\ufeffabc", 4), True))
+    r.wait_for("the U+FEFF kept in box 1", lambda: r.text_of(edits[1]) == "\ufeffabc" or
+               "reads %r" % r.text_of(edits[1]))
+    answered.append(("SetTextContents of 80 characters", box.setTextContents("z" * 80), True))
+    r.wait_for("80 characters in box 1", lambda: r.text_of(edits[1]) == "z" * 80 or "reads %r" % r.text_of(edits[1]))
+    answered.append(("InsertText into the full box", box.insertText(80, "y", 1), False))
+    answered.append(("DeleteText of the 80", box.deleteText(0, 80), True))
+    r.wait_for("box 1 emptied", lambda: r.text_of(edits[1]) == "" or "reads %r" % r.text_of(edits[1]))
+    wrong = [(what, got) for what, got, expected in answered if bool(got) != expected]
+    if wrong:
+        raise Failure("writes answered wrongly: %s" % wrong)
+
     r.do(rows[1], "Press")  # closes the box again
     r.wait_for("edit box 1 to close", lambda: not r.showing(edits[1]))
 

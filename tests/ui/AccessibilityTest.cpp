@@ -5,13 +5,18 @@
 
 #include "GameFixture.h"
 
+#include "Accessible.h"
+
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QDBusMessage>
 #include <QWidget>
 
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 // Action names in failure messages.
@@ -435,6 +440,76 @@ TEST_F(GameTest, TheBoxesTextCountsCharacters)
             EXPECT_EQ(box(), QString(79, u'a') + grin);
             Form1->Button1->Click(); // opens it again
             EXPECT_EQ(read->text(0, -1), QString(79, u'a') + grin);
+        });
+    h.Play();
+}
+
+// A reader's write over the accessibility bus, as the bridge hands it on: each is answered with
+// whether it took effect, its places and lengths counted in characters.
+std::optional<bool> Call(const vcl::TControl* control, const char* member, const QVariantList& args)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        "org.a11y.atspi.Registry",
+        "/org/a11y/atspi/accessible/" + QString::number(QAccessible::uniqueId(Accessible(control))),
+        "org.a11y.atspi.EditableText", member);
+    call.setArguments(args);
+    return vcl::AnswerTextWrite(call);
+}
+
+TEST_F(GameTest, ReadersWritesAreAnsweredWithTheirEffect)
+{
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600
+    const QString heart = QString::fromUtf8("\xF0\x9F\x92\x9C"); // U+1F49C
+    const QString four = grin + heart + grin + heart;
+    const QString a79(79, u'a');
+    struct Write {
+        const char* what;
+        const char* member;
+        QVariantList args;
+        std::optional<bool> answer;
+        QString box; // what the box holds after it
+    };
+    const Write shown[] = {
+        {"4 emoji with length 4 are all kept", "InsertText", {0, four, 4}, true, four},
+        {"the length cuts whole characters", "InsertText", {1, "x" + heart + "yz", 2}, true, grin + "x" + heart + heart + grin + heart},
+        {"a deletion between characters", "DeleteText", {1, 3}, true, four},
+        {"a deletion of nothing deletes nothing", "DeleteText", {2, 2}, true, four},
+        {"a negative length inserts it whole", "InsertText", {4, "ab", -1}, true, four + "ab"},
+        {"new contents the limit cuts", "SetTextContents", {a79 + grin + heart}, true, a79 + grin},
+        {"an insert into the full box keeps nothing", "InsertText", {80, "y", 1}, false, a79 + grin},
+        {"new contents as they were", "SetTextContents", {a79 + grin}, true, a79 + grin},
+        {"a cut", "CutText", {0, 79}, true, grin},
+        {"a paste of what was cut", "PasteText", {1}, true, grin + a79},
+        {"a copy is the bridge's", "CopyText", {0, 1}, std::nullopt, grin + a79},
+        {"a deletion of all", "DeleteText", {0, 80}, true, ""},
+    };
+    const Write hidden[] = {
+        {"an insert", "InsertText", {0, "typed while hidden", 18}, false, ""},
+        {"new contents", "SetTextContents", {"typed while hidden"}, false, ""},
+        {"a paste", "PasteText", {0}, false, ""},
+        {"a deletion", "DeleteText", {0, 3}, false, ""},
+        {"a cut", "CutText", {0, 3}, false, ""},
+    };
+    const auto box = [&] { return QString::fromStdString(Form1->Edit1->Text()); };
+    h.Click(Form1->Button1)
+        .In(Form1)
+        .Do("writes to the shown box", [&] {
+            for (const Write& w : shown) {
+                EXPECT_EQ(Call(Form1->Edit1, w.member, w.args), w.answer) << w.what;
+                EXPECT_EQ(box(), w.box) << w.what;
+            }
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), a79);
+            EXPECT_EQ(Call(Form1->Button1, "InsertText", {0, "x", 1}), std::nullopt) << "not an edit box";
+        })
+        .Do("writes to the box once hidden", [&] {
+            Call(Form1->Edit1, "SetTextContents", {"abc"});
+            Form1->Button1->Click(); // closes the box
+            QGuiApplication::clipboard()->setText("clipboard");
+            for (const Write& w : hidden) {
+                EXPECT_EQ(Call(Form1->Edit1, w.member, w.args), w.answer) << w.what;
+                EXPECT_EQ(box(), "abc") << w.what;
+            }
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), "clipboard") << "a refused cut takes nothing";
         });
     h.Play();
 }
