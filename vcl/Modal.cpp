@@ -42,8 +42,9 @@ namespace {
 
 // How long a compositor has to hand the keyboard to a window that asked for it, in milliseconds.
 constexpr int KeyboardWait = 250;
-// How long a window manager has to activate a window just shown before it is drawn anyway.
-constexpr int ActivationWait = 200;
+// How long a window manager has to activate a window just shown before it is drawn anyway: a
+// busy one may take some hundreds of milliseconds.
+constexpr int ActivationWait = 1000;
 
 // Whether the platform window is the widget's window or one that belongs to it (a menu of its own).
 bool BelongsTo(const QWindow* window, const QWidget* widget)
