@@ -724,6 +724,10 @@ def play(s):
 
     s.step = "ending the program"
     time.sleep(0.3)
+    if s.wayland:
+        # A busy compositor may take a while to hand the keyboard back after the last dialog; the
+        # keys right after a closing are checked above, here only the ending is.
+        s.wait_for("the keyboard back at the main window", lambda: keyboard_back(s.trace()), interval=0.01)
     s.key("alt+F4")
     try:
         code = s.program.wait(WAIT)
