@@ -193,15 +193,7 @@ class Desktop(play_game.Session):
             except ProcessLookupError:
                 pass
             self.bus = None
-        procs = [self.program] + list(reversed(self.procs)) + [self.xvfb]
-        for proc in procs:
-            if proc and proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+        play_game.end_processes(self.program, *reversed(self.procs), self.xvfb)
 
     # -- starting --
 

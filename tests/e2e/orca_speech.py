@@ -43,7 +43,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import FLASH, WAIT, Failure, die_with_parent, new_session  # noqa: E402
+from play_game import FLASH, WAIT, Failure, die_with_parent, end_processes, new_session  # noqa: E402
 from play_keyboard import ManagedSession  # noqa: E402
 
 # Five words or more each, and hints that no other utterance of the game would say.
@@ -139,14 +139,7 @@ class OrcaSession(ManagedSession):
 
     def stop(self):
         super().stop()
-        for proc in (self.orca, self.speechd, self.bus):
-            if proc and proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+        end_processes(self.orca, self.speechd, self.bus)
 
     # -- what Orca spoke --
 

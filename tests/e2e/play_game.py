@@ -160,6 +160,18 @@ def die_with_parent():
     libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
+
+def end_processes(*procs):
+    """Ends each process still running, in the order given: asked first, killed after 5 s."""
+    for proc in procs:
+        if proc and proc.poll() is None:
+            proc.terminate()
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+
 class Session:
     def __init__(self, args):
         self.args = args
@@ -251,14 +263,7 @@ class Session:
                                         stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
 
     def stop(self):
-        for proc in (self.program, self.xvfb):
-            if proc and proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+        end_processes(self.program, self.xvfb)
 
     def program_output(self):
         try:

@@ -125,14 +125,7 @@ class Session:
             raise Failure("the program ended by itself (exit code %d)" % self.program.returncode)
 
     def stop(self):
-        for proc in (self.program, self.weston, self.x and self.x.xvfb):
-            if proc and proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+        play_game.end_processes(self.program, self.weston, self.x and self.x.xvfb)
         if self.runtime:
             shutil.rmtree(self.runtime, ignore_errors=True)
 
