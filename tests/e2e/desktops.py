@@ -56,6 +56,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing written next to the sources
@@ -194,6 +195,17 @@ class Desktop(play_game.Session):
                 pass
             self.bus = None
         play_game.end_processes(self.program, *reversed(self.procs), self.xvfb)
+        if getattr(self, "private_dir", None):
+            shutil.rmtree(self.private_dir, ignore_errors=True)
+            self.private_dir = None
+
+    def private(self, name):
+        """A path in a folder of the run's own under /tmp: short enough for a socket's path, and
+        open to the compositor's user wherever the checkout lies (its folders may be private)."""
+        if not getattr(self, "private_dir", None):
+            self.private_dir = tempfile.mkdtemp(prefix="mnemox-desktop-")
+            os.chmod(self.private_dir, 0o711)
+        return os.path.join(self.private_dir, name)
 
     # -- starting --
 
@@ -250,12 +262,12 @@ class Desktop(play_game.Session):
                 env.update(WLR_HEADLESS_OUTPUTS="1", WLR_LIBINPUT_NO_DEVICES="1")
             if self.desktop == "cage":
                 return ["cage", "--", "sleep", "infinity"]
-            with open(self.log("sway.conf"), "w") as f:
+            with open(self.private("sway.conf"), "w") as f:
                 f.write("xwayland disable\noutput * bg #000000 solid_color\n")
                 if not x11:
                     f.write("output * resolution %dx%d\n" % (w, h))
-            os.chmod(self.log("sway.conf"), 0o644)
-            return ["sway", "-c", self.log("sway.conf")]
+            os.chmod(self.private("sway.conf"), 0o644)
+            return ["sway", "-c", self.private("sway.conf")]
         if self.desktop == "mutter":
             env.update(self.with_session_bus(env))
             if not x11:
@@ -279,15 +291,22 @@ class Desktop(play_game.Session):
             "--no-global-shortcuts"]
 
     def start_compositor(self):
-        runtime = self.log("wayland-runtime")
+        runtime = self.private("runtime")
         os.makedirs(runtime, mode=0o700)
         user = None
+        home = self.work
         if self.desktop in ("sway", "cage"):
             user = ensure_user()
             os.chown(runtime, user.pw_uid, user.pw_gid)
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.work, "XDG_RUNTIME_DIR": runtime}
+            home = self.private("home")
+            os.makedirs(home, mode=0o700)
+            os.chown(home, user.pw_uid, user.pw_gid)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "XDG_RUNTIME_DIR": runtime}
         if not self.headless:
-            env.update(DISPLAY=self.env["DISPLAY"], XAUTHORITY=self.env["XAUTHORITY"])
+            auth = self.private("Xauthority")
+            shutil.copy(self.env["XAUTHORITY"], auth)
+            os.chmod(auth, 0o644)  # the compositor's user reads it too
+            env.update(DISPLAY=self.env["DISPLAY"], XAUTHORITY=auth)
         cmd = self.compositor_command(env)
         proc = self.spawn(cmd, env, self.desktop + ".log", user)
 
