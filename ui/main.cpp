@@ -28,5 +28,5 @@ int main(int argc, char** argv)
     noRuntimeDir.reset();
     StartUp();
     vcl::Application->Run();
-    return 0;
+    return vcl::Application->ExitCode;
 }

@@ -19,7 +19,8 @@
 #include <QWidget>
 
 #include <algorithm>
-
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace vcl {
@@ -111,8 +112,23 @@ TApplication::~TApplication()
     inputGate_.reset();
     qApp->removeEventFilter(keyboard_.get());
     keyboard_.reset();
+    if (ownApp_ && QGuiApplication::platformName() == QLatin1String("wayland"))
+        EndWithoutPlatformTeardown();
     ownApp_.reset();
     Application = nullptr;
+}
+
+// Qt 6.4's Wayland client can hang for ever while it takes its connection down: a read the main
+// thread arms for the connection's event thread just before that thread is stopped is left
+// behind by it, and the thread of the frame callbacks, reading at the same moment, then waits for
+// that read to finish. (Seen under a busy mutter: the program still there 20 s after Alt+F4, in
+// QWaylandDisplay's destructor.) So once the windows are gone and the compositor has been sent
+// their destruction, the process ends here; the compositor frees what was left of the connection.
+void TApplication::EndWithoutPlatformTeardown()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    std::fflush(nullptr);
+    std::_Exit(ExitCode);
 }
 
 void TApplication::SetTitle(std::string title)

@@ -38,6 +38,8 @@ public:
     // The first form created.
     TForm* MainForm = nullptr;
     bool Terminated = false;
+    // The status the process ends with.
+    int ExitCode = 0;
 
     // Creates a form of class T into `reference`: the reference is set first, the form's
     // constructor then lays out its components, and OnCreate runs last.
@@ -66,6 +68,7 @@ public:
 
 private:
     void Adopt(TForm* form);
+    [[noreturn]] void EndWithoutPlatformTeardown();
 
     std::unique_ptr<QApplication> ownApp_;
     std::unique_ptr<KeyboardFilter> keyboard_;

@@ -23,7 +23,7 @@ import subprocess
 import sys
 import time
 
-from play_game import WAIT, Failure, Session, die_with_parent, new_session
+from play_game import WAIT, Failure, Session, die_with_parent, new_session, stacks
 
 APP_ID = "com.example.mnemox"
 
@@ -161,7 +161,8 @@ def launch(s: Session):
     try:
         code = s.program.wait(WAIT)
     except subprocess.TimeoutExpired:
-        raise Failure("the program is still running %.0f s after Alt+F4; windows: %s" % (WAIT, s.describe_windows()))
+        raise Failure("the program is still running %.0f s after Alt+F4; windows: %s" % (WAIT, s.describe_windows())
+                      + stacks(s.program))
     if code != 0:
         raise Failure("the program ended with exit code %d" % code)
     return command, message

@@ -43,7 +43,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import FLASH, WAIT, Failure, die_with_parent, end_processes, new_session  # noqa: E402
+from play_game import FLASH, WAIT, Failure, die_with_parent, end_processes, new_session, stacks  # noqa: E402
 from play_keyboard import ManagedSession  # noqa: E402
 
 # Five words or more each, and hints that no other utterance of the game would say.
@@ -458,7 +458,7 @@ def play(s):
     try:
         code = s.program.wait(WAIT)
     except subprocess.TimeoutExpired:
-        raise Failure("the program is still running %.0f s after Alt+F4" % WAIT)
+        raise Failure("the program is still running %.0f s after Alt+F4" % WAIT + stacks(s.program))
     if code != 0:
         raise Failure("the program ended with exit code %d" % code)
     return verdicts, message, len(s.spoken)

@@ -172,6 +172,21 @@ def end_processes(*procs):
                 proc.kill()
                 proc.wait()
 
+def stacks(proc):
+    """What each thread of a process that should have ended is doing, for the failure's message."""
+    if proc is None or proc.poll() is not None:
+        return ""
+    try:
+        r = subprocess.run(["gdb", "-p", str(proc.pid), "-batch", "-nx", "-ex", "set pagination off",
+                            "-ex", "thread apply all bt 30"],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+    except (OSError, subprocess.TimeoutExpired) as e:
+        return "\n(no stacks: %s)" % e
+    lines = [l for l in r.stdout.decode(errors="replace").splitlines()
+             if l.startswith(("Thread ", "#"))]
+    return "\n--- the program's threads ---\n" + "\n".join(lines)
+
+
 class Session:
     def __init__(self, args):
         self.args = args
@@ -615,7 +630,8 @@ def play(s: Session):
         code = s.program.wait(WAIT)
     except subprocess.TimeoutExpired:
         s.shoot()
-        raise Failure("the program is still running %.0f s after Alt+F4; windows: %s" % (WAIT, s.describe_windows()))
+        raise Failure("the program is still running %.0f s after Alt+F4; windows: %s" % (WAIT, s.describe_windows())
+                      + stacks(s.program))
     if code != 0:
         raise Failure("the program ended with exit code %d" % code)
     return verdicts

@@ -31,7 +31,7 @@ import time
 
 from play_game import (BANNER, BLUE, BUTTON, EDIT, GRAY, GREEN, PURPLE, RECALL_PANEL, RED, WAIT, WHITE, Failure,
                        Session, all_of, die_with_parent, entry_checks, flash, inset, mostly, right_end, run_story,
-                       selected, some_of)
+                       selected, some_of, stacks)
 
 # Five words or more each, and hints of clearly different widths, so that each can be told from
 # the others on the row buttons.
@@ -318,7 +318,7 @@ def play(s):
     try:
         code = s.program.wait(WAIT)
     except subprocess.TimeoutExpired:
-        raise Failure("the program is still running %.0f s after Alt+F4" % WAIT)
+        raise Failure("the program is still running %.0f s after Alt+F4" % WAIT + stacks(s.program))
     if code != 0:
         raise Failure("the program ended with exit code %d" % code)
     return events["RawKeyPress"]

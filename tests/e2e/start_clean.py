@@ -34,7 +34,7 @@ import sys
 import tempfile
 import time
 
-from play_game import WAIT, Failure, die_with_parent, install, new_session
+from play_game import WAIT, Failure, die_with_parent, install, new_session, stacks
 
 
 def files_under(directory):
@@ -145,7 +145,7 @@ class Start:
         deadline = time.monotonic() + WAIT
         while self.program.poll() is None:
             if time.monotonic() > deadline:
-                raise Failure("the program is still running %.0f s after Alt+F4" % WAIT)
+                raise Failure("the program is still running %.0f s after Alt+F4" % WAIT + stacks(self.program))
             s.key("alt+F4")
             try:
                 self.program.wait(2)

@@ -245,7 +245,7 @@ def run(s):
         except subprocess.TimeoutExpired:
             pass
     if code is None:
-        raise Failure("the program is still running %.0f s after %s" % (WAIT, asked))
+        raise Failure("the program is still running %.0f s after %s" % (WAIT, asked) + play_game.stacks(s.program))
     if code != expected:
         raise Failure("the program ended with %s after %s" % (
             "exit code %d" % code if code >= 0 else "signal %d" % -code, asked))
