@@ -134,7 +134,7 @@ class OrcaSession(ManagedSession):
             supp = os.path.join(self.work, "lsan.supp")
             with open(m.group(1).strip("'\"")) as f, open(supp, "w") as out:
                 out.write(f.read() + "\n# Qt's bridge: key events held for the reader's answer\nleak:libQt6Gui.so\n")
-            self.env["LSAN_OPTIONS"] = options.replace(m.group(0), "suppressions=" + supp)
+            self.env["LSAN_OPTIONS"] = options.replace(m.group(0), "suppressions='%s'" % supp)
         super().start_program(binary)
 
     def stop(self):
