@@ -42,9 +42,8 @@ TScreen* const Screen = &screenObject;
 int TScreen::GetWidth() const { return Platform().ScreenWidth(); }
 int TScreen::GetHeight() const { return Platform().ScreenHeight(); }
 
-// Each key press goes to the form it is pressed in, which owns its keys (FormKeys.cpp); a key
-// that clicked a button through its access key is used up, whichever window has the focus by
-// then. Message and error boxes: Alt+F4 is their system menu's Close too.
+// Each key press goes to the form it is pressed in, which owns its keys (FormKeys.cpp), once the
+// repeats and the release of a key that has clicked a button through its access key are used up.
 class KeyboardFilter : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -60,36 +59,11 @@ protected:
         if (focus ? widget != focus : !widget->isWindow())
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (SwallowedRepeat(*key))
+        if (TForm::UsedUp(*key))
             return true;
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        if (TForm* form = TForm::FromWindow(widget->window()))
-            return form->FormKey(*key, usedKey_);
-        return OtherWindowKey(*widget->window(), *key);
+        TForm* form = event->type() == QEvent::KeyPress ? TForm::FromWindow(widget->window()) : nullptr;
+        return form && form->FormKey(*key);
     }
-
-private:
-    // The auto-repeats and the release of a key that clicked a button through its access key.
-    bool SwallowedRepeat(const QKeyEvent& key)
-    {
-        if (usedKey_ == 0 || key.key() != usedKey_)
-            return false;
-        if (key.type() == QEvent::KeyRelease && !key.isAutoRepeat())
-            usedKey_ = 0;
-        return key.type() == QEvent::KeyRelease || key.isAutoRepeat();
-    }
-
-    static bool OtherWindowKey(QWidget& window, const QKeyEvent& key)
-    {
-        if (key.key() == Qt::Key_F4 && (key.modifiers() & Qt::AltModifier)) {
-            window.close();
-            return true;
-        }
-        return false;
-    }
-
-    int usedKey_ = 0;
 };
 
 TApplication::TApplication() : TComponent(nullptr)

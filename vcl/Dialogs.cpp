@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 namespace vcl {
@@ -25,6 +26,15 @@ public:
     QMargins frame;
 
 protected:
+    // Alt+F4 is the system menu's Close, as in every window.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_F4 && (event->modifiers() & Qt::AltModifier))
+            close();
+        else
+            QMessageBox::keyPressEvent(event);
+    }
+
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);

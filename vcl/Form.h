@@ -71,9 +71,12 @@ public:
     TButton* DefaultButton() const;
     // The form's keys, pressed in it: Tab and Shift+Tab over the tab stops, Enter for the
     // focused or the default button, the arrows of a focused radio button, access keys and
-    // Alt+F4. True when the key was the form's; `usedKey` is set to a key that clicked a button
-    // through its access key (its repeats and release are used up with it).
-    bool FormKey(const QKeyEvent& key, int& usedKey);
+    // Alt+F4. True when the key was the form's.
+    bool FormKey(const QKeyEvent& key);
+    // Whether the key is the auto-repeat or the release of a key that has clicked a button
+    // through its access key: used up with the click, in whichever window it comes (the click
+    // may have closed the window it was pressed in).
+    static bool UsedUp(const QKeyEvent& key);
 
     // Runs OnCreate; called once the form's constructor has laid out its components.
     void DoCreate();

@@ -13,7 +13,22 @@
 
 namespace vcl {
 
-bool TForm::FormKey(const QKeyEvent& key, int& usedKey)
+namespace {
+
+int usedKey = 0; // the key that has clicked a button through its access key, until released
+
+} // namespace
+
+bool TForm::UsedUp(const QKeyEvent& key)
+{
+    if (usedKey == 0 || key.key() != usedKey)
+        return false;
+    if (key.type() == QEvent::KeyRelease && !key.isAutoRepeat())
+        usedKey = 0;
+    return key.type() == QEvent::KeyRelease || key.isAutoRepeat();
+}
+
+bool TForm::FormKey(const QKeyEvent& key)
 {
     const Qt::KeyboardModifiers mods =
         key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);

@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
-#include <QMimeData>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTest>
@@ -219,13 +218,9 @@ Harness& Harness::Drop(const vcl::TControl* control, const std::u16string& utf16
         QWidget* widget = control->Widget();
         if (!widget->isVisible())
             return Fail("cannot drop on " + control->Name() + ": it is not shown");
-        QMimeData data;
-        data.setText(text);
-        const QPointF at = widget->rect().center();
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget, &enter);
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(widget, &drop);
+        input::Deliver();
+        input::Drop(widget->window()->windowHandle(), widget->mapTo(widget->window(), widget->rect().center()),
+                    text);
     });
 }
 

@@ -1,9 +1,11 @@
 #include "SystemInput.h"
 
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QStyleHints>
 #include <QTest>
 #include <QWindow>
+#include <qpa/qplatformdrag.h>
 #include <qpa/qwindowsysteminterface.h>
 
 namespace harness::input {
@@ -77,6 +79,23 @@ void KeyClick(QWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers, QSt
 {
     Key(window, QEvent::KeyPress, key, modifiers, text);
     Key(window, QEvent::KeyRelease, key, modifiers, text);
+}
+
+bool Drop(QWindow* window, QPoint at, const QString& text)
+{
+    if (!window)
+        return false;
+    QMimeData data;
+    data.setText(text);
+    const QPlatformDragQtResponse over =
+        QWindowSystemInterface::handleDrag(window, &data, at, Qt::CopyAction, Qt::NoButton, Qt::NoModifier);
+    if (!over.isAccepted()) {
+        // The drag leaves the window again.
+        QWindowSystemInterface::handleDrag(window, nullptr, at, Qt::CopyAction, Qt::NoButton, Qt::NoModifier);
+        return false;
+    }
+    return QWindowSystemInterface::handleDrop(window, &data, at, Qt::CopyAction, Qt::NoButton, Qt::NoModifier)
+        .isAccepted();
 }
 
 void Deliver() { QWindowSystemInterface::flushWindowSystemEvents(); }

@@ -25,6 +25,10 @@ void Key(QWindow* window, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers 
          QString text = QString(), bool autoRepeat = false);
 void KeyClick(QWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QString text = QString());
 
+// Text dragged in from another program and dropped at a place of the window, as the window
+// system's drag and drop brings it (at once, not queued). Whether it was taken.
+bool Drop(QWindow* window, QPoint at, const QString& text);
+
 // Hands what is queued on into the program now.
 void Deliver();
 

@@ -2,9 +2,9 @@
 // and the help dialog that can be read at any time without touching the game.
 
 #include "GameFixture.h"
+#include "SystemInput.h"
 
 #include <QEvent>
-#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
@@ -158,7 +158,11 @@ TEST_F(GameTest, FlashLastsOneTimerIntervalFromTheFirstTickOn)
         .Now()
         .Click(Form1->Button2)
         .Now()
-        .Do("Enter in the main window", [] { QTest::keyClick(Form1->Widget()->windowHandle(), Qt::Key_Return); })
+        .Do("Enter in the main window",
+            [] {
+                harness::input::KeyClick(Form1->Widget()->windowHandle(), Qt::Key_Return);
+                harness::input::Deliver();
+            })
         .In(Form1)
         .Do("one answer counted", [&] {
             EXPECT_EQ(GameState.currentNumber, 2);

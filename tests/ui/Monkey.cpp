@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QAccessible>
 #include <QInputMethodEvent>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
@@ -239,18 +238,7 @@ void Hands::HoldKey(QWidget* window, Qt::Key key, const QString& text, int count
 void Hands::Drop(QWidget* widget, QPoint at, const QString& text)
 {
     Before();
-    QMimeData data;
-    data.setText(text);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &enter);
-    if (!enter.isAccepted())
-        return;
-    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &move);
-    if (!move.isAccepted())
-        return;
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &drop);
+    harness::input::Drop(widget->window()->windowHandle(), widget->mapTo(widget->window(), at), text);
 }
 
 void Hands::QueueClick(QWidget* window, QPoint at)

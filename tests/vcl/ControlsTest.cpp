@@ -10,8 +10,10 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 
 using vcl::TObject;
 
@@ -122,6 +124,19 @@ TEST_F(LayerTest, MessageBoxIsCaptionedWithTheProgramFileAndKeepsLineBreaks)
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front().text, "To enter new sentences,\r\nClick on the yellow");
     EXPECT_EQ(log.back().event, "hide");
+}
+
+// The box's keys: Enter and Space press its OK, Alt+F4 is its system menu's Close.
+TEST_F(LayerTest, MessageBoxClosesWithEnterSpaceAndAltF4)
+{
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Space, Qt::NoModifier}, {Qt::Key_F4, Qt::AltModifier}};
+    for (const auto& [key, modifiers] : keys)
+        h.Do("show", [] { vcl::ShowMessage("Hello"); }).InMessageBox().Press(key, modifiers).In(form);
+    h.Play();
+    const auto log = h.LogOf("message box");
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const auto& entry) { return entry.event == "hide"; }), 3);
+    EXPECT_EQ(h.InputWindow(), form->Widget());
 }
 
 TEST_F(LayerTest, LabelsAndPicturesLieUnderWindowedControls)
