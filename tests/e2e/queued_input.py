@@ -13,6 +13,8 @@ order it came, once, on what the screen shows when its turn comes, as if the pla
 2. Stopped again, with the help open: a click on its "Exit" (closes the help), a click on row 1's
    "Click Me" (closes row 1), a click on row 2's (opens row 2). Resumed: the help is gone, row 1
    closed, row 2 open.
+3. "hello" typed live into row 2's box must look, pixel for pixel, as the queued "hello" looked
+   in row 1's box.
 
 Lost input, input handled twice or out of its order leaves another screen.
 
@@ -49,6 +51,30 @@ def text_in(rect, label):
         dark = lambda p: p is not None and sum(p) < 3 * 100
         columns = sum(1 for x in range(x0, x0 + w) if any(dark(shot.pixel(x, y)) for y in range(y0, y0 + h)))
         return None if columns >= 12 else "%s shows no text (%d dark columns)" % (label, columns)
+    return check
+
+
+def dark_pixels(shot, rect):
+    """Which pixels of rect are dark, the strokes of a text, from its first stroke to its last
+    (the boxes' texts may stand a pixel apart within them)."""
+    x0, y0, w, h = rect
+    rows = [[(p is not None and sum(p) < 3 * 100) for p in (shot.pixel(x, y) for x in range(x0, x0 + w))]
+            for y in range(y0, y0 + h)]
+    used_rows = [i for i, row in enumerate(rows) if any(row)]
+    used_columns = [j for j in range(w) if any(row[j] for row in rows)]
+    if not used_rows:
+        return []
+    return [row[used_columns[0]:used_columns[-1] + 1] for row in rows[used_rows[0]:used_rows[-1] + 1]]
+
+
+def same_text(strokes, rect, label):
+    """rect shows, stroke for stroke, the text whose strokes were read elsewhere."""
+    def check(shot):
+        here = dark_pixels(shot, rect)
+        if here == strokes:
+            return None
+        return "%s shows another text (%d dark pixels where the one typed live has %d)" % (
+            label, sum(map(sum, strokes)), sum(map(sum, here)))
     return check
 
 
@@ -92,8 +118,9 @@ def story(s):
     while_stopped(s, first)
     s.wait_for("the help", lambda: s.window_named("Help"))
     # The help covers the rows below the first and the radio buttons.
-    s.screen_shows("row 1 open beside the help with the text typed, the message box gone",
-                   [text_in(inset(s.main_rect(EDIT[1]), 3), "edit box 1")])
+    shot = s.screen_shows("row 1 open beside the help with the text typed, the message box gone",
+                          [text_in(inset(s.main_rect(EDIT[1]), 3), "edit box 1")])
+    queued_text = dark_pixels(shot, inset(s.main_rect(EDIT[1]), 3))
     if s.window_named("mnemox"):
         raise Failure("the message box is still open")
     s.keep("01-row1-and-help")
@@ -114,6 +141,15 @@ def story(s):
     s.screen_shows("still row 2 alone", rows(s, 2))
     if s.window_named("Help") or s.window_named("mnemox"):
         raise Failure("a window opened after the queued input: %s" % s.describe_windows())
+
+    # What the keys queued in the first round typed, letter for letter: the same word typed live
+    # into row 2's box (the focus then leaves it, as it had left row 1's for the help) looks the
+    # same. A letter lost, doubled or swapped in the queue looks otherwise.
+    s.step = "the queued text against the same text typed live"
+    s.run("xdotool", "type", "--delay", "20", "hello")
+    s.key("Tab")
+    s.screen_shows("row 2's box with the text the queued keys typed in row 1's",
+                   [same_text(queued_text, inset(s.main_rect(EDIT[2]), 3), "edit box 2")])
     return 2
 
 
