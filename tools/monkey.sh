@@ -9,7 +9,8 @@
 # machine stays usable; MNEMOX_MONKEY_JOBS sets another number of jobs. Every failure prints its
 # seed, the steps that led to it and the line that repeats it. A seed that has not ended after
 # MNEMOX_MONKEY_TIMEOUT seconds (default: 60 plus a second per 500 steps, ten times that for the
-# asan build) hangs: it is ended, and fails with its seed named.
+# asan build) hangs: it is ended, and fails with its seed named; a seed whose program crashes fails
+# with its seed and the signal named.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -58,9 +59,13 @@ run_seed() {
     MNEMOX_MONKEY_SEEDS=$seed MNEMOX_MONKEY_STEPS=$steps \
         timeout --kill-after=10 "$limit" nice -n 10 "$program" --gtest_filter='Seeds/MonkeyTest.*'
     code=$?
+    local repeat="  MNEMOX_MONKEY_SEEDS=$seed MNEMOX_MONKEY_STEPS=$steps MNEMOX_MONKEY_VERBOSE=1 $program --gtest_filter='Seeds/MonkeyTest.*'"
     if [ $code -eq 124 ] || [ $code -eq 137 ]; then
         echo "Failure: seed $seed hangs: not ended after $limit s ($steps steps); repeat with:"
-        echo "  MNEMOX_MONKEY_SEEDS=$seed MNEMOX_MONKEY_STEPS=$steps MNEMOX_MONKEY_VERBOSE=1 $program --gtest_filter='Seeds/MonkeyTest.*'"
+        echo "$repeat"
+    elif [ $code -gt 128 ]; then
+        echo "Failure: seed $seed crashed: the test program ended by signal $((code - 128)) ($(kill -l $((code - 128)) 2>/dev/null)); repeat with:"
+        echo "$repeat"
     fi
     return $code
 }
