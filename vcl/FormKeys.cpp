@@ -23,9 +23,15 @@ bool TForm::UsedUp(const QKeyEvent& key)
 {
     if (usedKey == 0 || key.key() != usedKey)
         return false;
+    // A new press of the key: it was let go where the program did not see it (in another
+    // program's window), and this press is the player's own.
+    if (key.type() == QEvent::KeyPress && !key.isAutoRepeat()) {
+        usedKey = 0;
+        return false;
+    }
     if (key.type() == QEvent::KeyRelease && !key.isAutoRepeat())
         usedKey = 0;
-    return key.type() == QEvent::KeyRelease || key.isAutoRepeat();
+    return true;
 }
 
 bool TForm::FormKey(const QKeyEvent& key)

@@ -2,6 +2,7 @@
 // buttons, access keys, and the focus when a window becomes active.
 
 #include "LayerFixture.h"
+#include "SystemInput.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -265,6 +266,33 @@ TEST_F(LayerTest, AHeldKeyThatClosesADialogTypesNothingInTheWindowBehind)
     EXPECT_FALSE(dialog->Visible);
     EXPECT_EQ(Focused(form), "Edit1");
     EXPECT_EQ(form->Edit1->Text(), "");
+}
+
+// The key that clicked a dialog's button through its access key is used up until it is let go,
+// wherever it is let go: in the window behind, after the dialog has gone, or where the program
+// does not see it (another program's window). A new press of it is the player's own, and a held
+// one then repeats in the box as usual.
+TEST_F(LayerTest, AnAccessKeyLetGoAnywhereTypesAgainWhenPressedAnew)
+{
+    for (const bool releaseSeen : {true, false}) {
+        SCOPED_TRACE(releaseSeen ? "let go in the window behind" : "let go where the program does not see it");
+        form->Edit1->Text = "";
+        form->Button1->OnClick = [&](vcl::TObject*) { dialog->ShowModal(); };
+        h.Click(form->Edit1)
+            .Press(Qt::Key_P, Qt::AltModifier)
+            .In(dialog)
+            .Do("x on the focused Exit closes the dialog", [&] {
+                harness::input::Key(dialog->Widget()->windowHandle(), QEvent::KeyPress, Qt::Key_X);
+                if (releaseSeen)
+                    harness::input::Key(form->Widget()->windowHandle(), QEvent::KeyRelease, Qt::Key_X);
+                harness::input::Deliver();
+            })
+            .In(form)
+            .Hold(Qt::Key_X, Qt::NoModifier, 3);
+        h.Play();
+        EXPECT_FALSE(dialog->Visible);
+        EXPECT_EQ(form->Edit1->Text(), "xxxx");
+    }
 }
 
 // A held Enter that closes a dialog presses nothing in the window behind, where the focus goes
