@@ -1,5 +1,7 @@
 #include "InputGate.h"
 
+#include "Modal.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -150,8 +152,7 @@ public:
                                                        Blocked(*target)) {
             // Meant for a window that a modal one blocks (not a menu of the modal window's own):
             // the modal window comes forward.
-            window->raise();
-            window->activateWindow();
+            GiveActivation(window);
         }
         QWindowSystemEventHandler::sendEvent(event);
     }
