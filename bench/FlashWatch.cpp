@@ -7,6 +7,8 @@
 // Prints "ready" once it watches, then "flash N: MS ms" for each flash as it closes, and ends
 // after COUNT flashes (or after 120 s without one).
 
+#include "XWatch.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 
@@ -28,9 +30,6 @@ struct Watched {
     Clock::time_point firstDrawn;
 };
 
-// Windows that cannot be watched (input-only ones) or that went before their damage did.
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -38,22 +37,10 @@ int main(int argc, char** argv)
     const int count = argc > 1 ? std::atoi(argv[1]) : 20;
     const int flashWidth = argc > 3 ? std::atoi(argv[2]) : 427;
     const int flashHeight = argc > 3 ? std::atoi(argv[3]) : 77;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "no X display\n");
+    int damageEvent = 0;
+    Display* display = xwatch::Open(damageEvent);
+    if (!display)
         return 2;
-    }
-    int damageEvent = 0, damageError = 0;
-    if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
-        std::fprintf(stderr, "the X server has no DAMAGE extension\n");
-        return 2;
-    }
-    XSetErrorHandler(IgnoreError);
-    const Window root = DefaultRootWindow(display);
-    XSelectInput(display, root, SubstructureNotifyMask);
-    XSync(display, False);
-    std::printf("ready\n");
-    std::fflush(stdout);
 
     std::map<Window, Watched> windows;
     int flashes = 0;

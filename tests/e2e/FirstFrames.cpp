@@ -12,6 +12,8 @@
 //             WxH+X+Y (or: in size)
 // Runs until it is ended.
 
+#include "XWatch.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -44,8 +46,6 @@ struct Watched {
     Image firstFrame;
     Clock::time_point firstDrawn, lastDrawn;
 };
-
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 bool Read(Display* display, Window window, Image& image)
 {
@@ -128,22 +128,10 @@ void Report(Display* display, Window window, Watched& w)
 int main(int argc, char** argv)
 {
     const int settleMs = argc > 1 ? std::atoi(argv[1]) : 600;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "no X display\n");
+    int damageEvent = 0;
+    Display* display = xwatch::Open(damageEvent);
+    if (!display)
         return 2;
-    }
-    int damageEvent = 0, damageError = 0;
-    if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
-        std::fprintf(stderr, "the X server has no DAMAGE extension\n");
-        return 2;
-    }
-    XSetErrorHandler(IgnoreError);
-    const Window root = DefaultRootWindow(display);
-    XSelectInput(display, root, SubstructureNotifyMask);
-    XSync(display, False);
-    std::printf("ready\n");
-    std::fflush(stdout);
 
     std::map<Window, Watched> windows;
     const int fd = ConnectionNumber(display);

@@ -47,7 +47,6 @@ Checked from outside the program along the way:
   frame it settles on.
 """
 
-import argparse
 import json
 import os
 import pwd
@@ -164,16 +163,6 @@ class Desktop(play_game.Session):
         self.procs = []  # the desktop's processes, ended last
         self.main_id = None
         self.keyboard_gaps = []  # weston's, in seconds
-
-    def log(self, name):
-        return os.path.join(self.work, name)
-
-    def read(self, name):
-        try:
-            with open(self.log(name), errors="replace") as f:
-                return f.read()
-        except OSError:
-            return ""
 
     def spawn(self, cmd, env, name, user=None):
         def child():

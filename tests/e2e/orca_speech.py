@@ -284,12 +284,7 @@ def no_sentence(s, mark, what):
 
 
 def play(s):
-    os.makedirs(s.shots)
-    s.step = "installing"
-    binary = s.install()
-    s.step = "starting Xvfb and openbox"
-    s.start_x()
-    s.start_window_manager()
+    binary = s.set_up()
     s.step = "starting speech-dispatcher and Orca"
     s.start_speech()
 

@@ -187,7 +187,22 @@ def stacks(proc):
     return "\n--- the program's threads ---\n" + "\n".join(lines)
 
 
-class Session:
+class WorkFolder:
+    """A test's work folder, which holds its processes' logs."""
+
+    def log(self, name):
+        return os.path.join(self.work, name)
+
+    def read(self, name):
+        """A log's text so far; none when it has not been written."""
+        try:
+            with open(self.log(name), errors="replace") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+
+class Session(WorkFolder):
     def __init__(self, args):
         self.args = args
         self.work = os.path.abspath(args.work)
@@ -272,8 +287,18 @@ class Session:
             env["ASAN_OPTIONS"] += ":suppressions='%s'" % supp
         return env
 
+    def set_up(self):
+        """The folder of the screenshots, the program installed and the X server started; gives
+        the installed program."""
+        os.makedirs(self.shots)
+        self.step = "installing"
+        binary = self.install()
+        self.step = "starting Xvfb"
+        self.start_x()
+        return binary
+
     def start_program(self, binary):
-        self.program_log = open(os.path.join(self.work, "mnemox.log"), "wb")
+        self.program_log = open(self.log("mnemox.log"), "wb")
         self.program = subprocess.Popen([binary], cwd=self.work, env=self.env, stdout=self.program_log,
                                         stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
 
@@ -281,11 +306,7 @@ class Session:
         end_processes(self.program, self.xvfb)
 
     def program_output(self):
-        try:
-            with open(os.path.join(self.work, "mnemox.log"), errors="replace") as f:
-                return f.read()
-        except OSError:
-            return ""
+        return self.read("mnemox.log")
 
     # -- looking --
 
@@ -495,11 +516,7 @@ def flash(s, what, colours, started):
 
 
 def play(s: Session):
-    os.makedirs(s.shots)
-    s.step = "installing"
-    binary = s.install()
-    s.step = "starting Xvfb"
-    s.start_x()
+    binary = s.set_up()
     s.step = "starting the program"
     s.start_program(binary)
     # The main window's frame lies just outside the screen's top left corner (-4, -4); where the

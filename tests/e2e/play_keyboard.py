@@ -54,6 +54,12 @@ class ManagedSession(Session):
         self.wm = None
         self.recorder = None
 
+    def set_up(self):
+        binary = super().set_up()
+        self.step = "starting openbox"
+        self.start_window_manager()
+        return binary
+
     def start_window_manager(self):
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                    stdout=open(os.path.join(self.work, "openbox.log"), "wb"),
@@ -207,12 +213,7 @@ def go(s, what):
 
 
 def play(s):
-    os.makedirs(s.shots)
-    s.step = "installing"
-    binary = s.install()
-    s.step = "starting Xvfb and openbox"
-    s.start_x()
-    s.start_window_manager()
+    binary = s.set_up()
     s.step = "starting the program"
     s.start_program(binary)
     _, s.main_client = s.wait_for('the main window "Mnemox"', lambda: s.window_named("Mnemox"))

@@ -44,14 +44,6 @@ def rows(s, open_row):
     return checks
 
 
-def text_in(rect, label):
-    """A text at least 12 pixels wide in rect: more than the caret."""
-    def check(shot):
-        x0, y0, w, h = rect
-        dark = lambda p: p is not None and sum(p) < 3 * 100
-        columns = sum(1 for x in range(x0, x0 + w) if any(dark(shot.pixel(x, y)) for y in range(y0, y0 + h)))
-        return None if columns >= 12 else "%s shows no text (%d dark columns)" % (label, columns)
-    return check
 
 
 def dark_pixels(shot, rect):
@@ -65,6 +57,15 @@ def dark_pixels(shot, rect):
     if not used_rows:
         return []
     return [row[used_columns[0]:used_columns[-1] + 1] for row in rows[used_rows[0]:used_rows[-1] + 1]]
+
+
+def text_in(rect, label):
+    """A text at least 12 pixels wide in rect: more than the caret."""
+    def check(shot):
+        strokes = dark_pixels(shot, rect)
+        columns = sum(1 for j in range(len(strokes[0])) if any(row[j] for row in strokes)) if strokes else 0
+        return None if columns >= 12 else "%s shows no text (%d dark columns)" % (label, columns)
+    return check
 
 
 def same_text(strokes, rect, label):
@@ -95,11 +96,7 @@ def click_at(s, rect):
 
 
 def story(s):
-    os.makedirs(s.shots)
-    s.step = "installing"
-    binary = s.install()
-    s.step = "starting Xvfb"
-    s.start_x()
+    binary = s.set_up()
     s.step = "starting the program"
     s.start_program(binary)
     s.wait_for('the main window "Mnemox"', lambda: s.window_named("Mnemox"))

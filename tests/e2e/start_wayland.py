@@ -46,7 +46,7 @@ from play_game import (BANNER, BLUE, GRAY, GREEN, LIME, NOTICE, PURPLE, ROW2_MAR
 SOCKET = "mnemox-test"
 
 
-class Session:
+class Session(play_game.WorkFolder):
     def __init__(self, args):
         self.args = args
         self.work = os.path.abspath(args.work)
@@ -56,16 +56,6 @@ class Session:
         self.program = None
         self.x = None  # the X session weston's X11 backend draws on
         self.step = "start-up"
-
-    def log(self, name):
-        return os.path.join(self.work, name)
-
-    def read(self, name):
-        try:
-            with open(self.log(name), errors="replace") as f:
-                return f.read()
-        except OSError:
-            return ""
 
     def base_env(self):
         env = {k: v for k, v in os.environ.items()
