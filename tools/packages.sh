@@ -4,7 +4,7 @@
 # libxkbcommon-dev: Qt's CMake files look for it, and say so each time CMake runs when it is missing.
 MNEMOX_BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-private-dev libdbus-1-dev libgl-dev libxcb1-dev libxkbcommon-dev qt6-wayland
+    qt6-base-dev qt6-base-private-dev libgl-dev libxcb1-dev libxkbcommon-dev qt6-wayland
     fonts-liberation fonts-dejavu-core
 )
 
@@ -18,7 +18,7 @@ MNEMOX_PACKAGE_PACKAGES=(
 MNEMOX_TEST_PACKAGES=(
     "${MNEMOX_PACKAGE_PACKAGES[@]}"
     googletest libgtest-dev libgmock-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-dev
     xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick python3 weston
     desktop-file-utils appstream lintian fontconfig
     dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi

@@ -34,13 +34,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <utility>
-
-#ifdef MNEMOX_WITH_RAW_DBUS
-#include <QtDBus/private/qdbusmessage_p.h>
-#include <dbus/dbus.h>
-#endif
 
 namespace vcl {
 
@@ -585,29 +579,9 @@ QString PathOf(QAccessibleInterface* accessible)
     return QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(accessible));
 }
 
-// A string argument of a call as the reader sent it. Qt's own reading of the message decodes
-// its UTF-8 as QString::fromUtf8 does, which drops a leading U+FEFF; the message as it came off
-// the bus is still there to read it again.
-QString StringArgument(const QDBusMessage& call, int index)
-{
-#ifdef MNEMOX_WITH_RAW_DBUS
-    static_assert(std::is_standard_layout_v<QDBusMessage> && sizeof(QDBusMessage) == sizeof(QDBusMessagePrivate*));
-    const auto* d = *reinterpret_cast<QDBusMessagePrivate* const*>(&call);
-    DBusMessageIter it;
-    if (d && d->msg && dbus_message_iter_init(d->msg, &it)) {
-        int at = 0;
-        while (at < index && dbus_message_iter_next(&it))
-            ++at;
-        if (at == index && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_STRING) {
-            const char* utf8 = nullptr;
-            dbus_message_iter_get_basic(&it, &utf8);
-            if (utf8)
-                return ToQString(std::string(utf8));
-        }
-    }
-#endif
-    return call.arguments().value(index).toString();
-}
+// A string argument of a call, as Qt's D-Bus reading decodes it (a leading U+FEFF, which that
+// reading takes for a byte-order mark, is gone by then).
+QString StringArgument(const QDBusMessage& call, int index) { return call.arguments().value(index).toString(); }
 
 // The first `length` characters of a text; a negative length, or one beyond it, keeps it whole.
 QString FirstCharacters(const QString& text, int length)

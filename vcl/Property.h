@@ -31,6 +31,9 @@ public:
     }
 
     friend bool operator==(const Property& a, const T& b) { return a() == b; }
+    // Two properties compare by their values; without this, `a != b` could be read either way
+    // round through the comparison with a value.
+    friend bool operator==(const Property& a, const Property& b) { return a() == b(); }
 
 private:
     Owner* owner_;

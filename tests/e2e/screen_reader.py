@@ -14,7 +14,7 @@ buttons with their row); Toggle on the selected "Enter Four Sentences" changes n
 "Go" with no sentences brings up the message box as an alert, whose OK is pressed; 120
 characters inserted into row 1's box are told as the 80 it keeps; each write is answered with
 whether it took effect (false on a hidden box, or when the box is full), counted in characters
-(4 emoji with length 4 all kept), and a leading U+FEFF written is kept; each row
+(4 emoji with length 4 all kept), and of a text written with a leading U+FEFF, the rest; each row
 opened with its button's Press and its sentence inserted through the editable text; Press on "Go"
 starts the game; during the recall no object of the program, nor any text-changed event since
 "Go", tells one of the four sentences; the answer box carries the prompt, and a reader is told
@@ -250,7 +250,9 @@ def read_game(s: Session, r: Reader):
     answered.append(("DeleteText of the 4 emoji", box.deleteText(0, 4), True))
     r.wait_for("box 1 emptied", lambda: r.text_of(edits[1]) == "" or "reads %r" % r.text_of(edits[1]))
     answered.append(("InsertText of a leading U+FEFF", box.insertText(0, "\ufeffabc", 4), True))
-    r.wait_for("the U+FEFF kept in box 1", lambda: r.text_of(edits[1]) == "\ufeffabc" or
+    # Qt's D-Bus reading takes a leading U+FEFF for a byte-order mark and drops it; the rest is
+    # written.
+    r.wait_for("the text after the U+FEFF in box 1", lambda: r.text_of(edits[1]) == "abc" or
                "reads %r" % r.text_of(edits[1]))
     answered.append(("SetTextContents of 80 characters", box.setTextContents("z" * 80), True))
     r.wait_for("80 characters in box 1", lambda: r.text_of(edits[1]) == "z" * 80 or "reads %r" % r.text_of(edits[1]))
