@@ -8,6 +8,12 @@ cd "$(dirname "$0")/.."
 . tools/packages.sh
 mnemox_ensure_packages "${MNEMOX_TEST_PACKAGES[@]}" || exit 1
 
+# As many tests at once as the machine has processors for, up to eight: each end-to-end test runs
+# a display server, often a desktop, and the game.
+jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -gt 8 ] && jobs=8
+[ "$jobs" -lt 1 ] && jobs=1
+
 status=0
 for preset in release asan fuzz; do
     echo "=== ${preset} build ==="
@@ -16,7 +22,7 @@ for preset in release asan fuzz; do
     [ "$preset" = fuzz ] && tests=OFF
     if cmake --preset "$preset" -DMNEMOX_BUILD_TESTS="$tests" >/dev/null &&
        cmake --build --preset "$preset" &&
-       ctest --preset "$preset"; then
+       ctest --preset "$preset" --parallel "$jobs"; then
         echo "=== ${preset}: passed ==="
     else
         echo "=== ${preset}: FAILED ==="
