@@ -17,12 +17,15 @@ if [ "${1:-}" = --check ]; then
     now=$(mktemp --suffix=.png)
     trap 'rm -f "$now"' EXIT
     cut_client_area "$shots/01-start.png" "$now"
-    # The main window at the start is the same on every run, to the pixel; the recall's
-    # picture depends on the shuffle and is not compared.
-    differing=$(compare -metric AE "$now" docs/main-window.png null: 2>&1) || true
-    if [ "$differing" != 0 ]; then
-        echo "docs/main-window.png is not the main window as the program draws it now" \
-             "($differing pixels differ): run tools/screenshots.sh and commit the pictures" >&2
+    # The main window at the start is the same on every run: its layout and its colours to the
+    # pixel, its captions but for the glyphs' rasterisation, which differs between two versions
+    # of a font (tools/compare_window_picture.py says how it still finds a moved or missing
+    # control, a changed colour or caption). The recall's picture depends on the shuffle and is
+    # not compared.
+    if ! differences=$(python3 tools/compare_window_picture.py docs/main-window.png "$now"); then
+        echo "docs/main-window.png is not the main window as the program draws it now:" >&2
+        sed 's/^/  /' <<<"$differences" >&2
+        echo "run tools/screenshots.sh and commit the pictures" >&2
         exit 1
     fi
     echo "docs/main-window.png is current"
