@@ -20,6 +20,8 @@ int main(int argc, char** argv)
         std::fputs(answer.err.c_str(), stderr);
         return std::fflush(stdout) == 0 ? answer.status : 1;
     }
+    if (!vcl::EnoughResources())
+        return 1;
     vcl::NoPrivateSessionBus();
     std::optional<vcl::NoRuntimeDirLeft> noRuntimeDir(std::in_place);
     std::optional<vcl::DisplayWatch> watch(std::in_place);

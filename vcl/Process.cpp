@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +42,66 @@ void NoPrivateSessionBus()
         return;
     // An address of no known kind: connecting fails at once and nothing is launched.
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
+namespace {
+
+// What the game takes, with room to spare: it plays a whole game with about 10 descriptors open
+// (the display's connection, the accessibility bus, the platform's event and timer pipes) and in
+// an address space of about 110 MB; a larger screen, another input method or a reader take more.
+constexpr rlim_t descriptorsNeeded = 64;
+constexpr rlim_t addressSpaceNeeded = rlim_t{256} << 20;
+
+void Say(const std::string& line)
+{
+    const std::string out = "mnemox: " + line + "\n";
+    if (write(STDERR_FILENO, out.data(), out.size()) < 0) {
+        // Nowhere to say it; the exit status still does.
+    }
+}
+
+// Raises the soft limit of a resource to what is needed when the hard limit allows it; whether
+// the process has it now.
+bool Have(int resource, rlim_t needed)
+{
+    rlimit limit {};
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= needed)
+        return true;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < needed)
+        return false;
+    limit.rlim_cur = needed;
+    return setrlimit(resource, &limit) == 0;
+}
+
+std::string Allowed(int resource, rlim_t unit)
+{
+    rlimit limit {};
+    getrlimit(resource, &limit);
+    return std::to_string(limit.rlim_cur / unit);
+}
+
+[[noreturn]] void OutOfMemory()
+{
+    Say("out of memory: the game cannot go on");
+    _exit(1);
+}
+
+} // namespace
+
+bool EnoughResources()
+{
+    if (!Have(RLIMIT_NOFILE, descriptorsNeeded)) {
+        Say("too few open files allowed (ulimit -n " + Allowed(RLIMIT_NOFILE, 1) + "): the game needs " +
+            std::to_string(descriptorsNeeded));
+        return false;
+    }
+    if (!Have(RLIMIT_AS, addressSpaceNeeded)) {
+        Say("too little memory allowed (ulimit -v " + Allowed(RLIMIT_AS, 1024) + " kB): the game needs " +
+            std::to_string(addressSpaceNeeded >> 20) + " MB of address space");
+        return false;
+    }
+    std::set_new_handler(OutOfMemory);
+    return true;
 }
 
 NoRuntimeDirLeft::NoRuntimeDirLeft()

@@ -21,6 +21,13 @@ void NoPrivateSessionBus();
 // for a sandbox's marker file) and warns that it did; the program keeps no files, so the
 // directory, when this start made it and it is still empty, is removed again at the end of the
 // platform's start. The warning is not passed on either (see DisplayWatch).
+// Makes sure the process may open the descriptors and take the memory the game needs: where its
+// soft limits are lower but its hard limits allow them, the soft limits are raised. Where a hard
+// limit does not allow them, says in one line which is missing and returns false: the platform
+// would fail somewhere deep inside (a window never drawn, a crash as a dialog opens) rather than
+// say so. From here on an allocation that fails ends the program with one line too.
+bool EnoughResources();
+
 class NoRuntimeDirLeft {
 public:
     NoRuntimeDirLeft();
