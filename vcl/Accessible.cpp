@@ -1,5 +1,7 @@
 #include "Accessible.h"
 
+#include "AccessibleCalls.h"
+
 #include "Application.h"
 #include "Button.h"
 #include "Edit.h"
@@ -421,6 +423,16 @@ public:
         return done->value_or(true);
     }
 
+    // A copy of the text the box shows; a hidden box shows none, and the clipboard keeps what
+    // it had.
+    bool Copy(int start, int end)
+    {
+        if (!Visible())
+            return false;
+        QGuiApplication::clipboard()->setText(text(start, end));
+        return true;
+    }
+
 protected:
     QString CaptionName() const override { return {}; } // an edit box's text is not its name
 
@@ -601,33 +613,10 @@ EditAccessible* EditAt(const QString& path)
     return accessible && accessible->isValid() ? dynamic_cast<EditAccessible*>(accessible) : nullptr;
 }
 
-// The platform's bridge answers a reader's write to a box before our interface is reached, and
-// answers it with true whatever came of it, cutting an inserted text to its length in UTF-16
-// units. The writes to our boxes are answered here instead, in characters, with whether they
-// took effect; every other call goes to the bridge.
-class EditableTextCalls : public QDBusVirtualObject {
-public:
-    explicit EditableTextCalls(QDBusVirtualObject* platform) : QDBusVirtualObject(platform), platform_(platform) {}
-
-    QString introspect(const QString& path) const override { return platform_ ? platform_->introspect(path) : QString(); }
-
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
-    {
-        if (const std::optional<bool> answer = AnswerTextWrite(message)) {
-            connection.send(message.createReply(*answer));
-            return true;
-        }
-        return platform_ && platform_->handleMessage(message, connection);
-    }
-
-private:
-    QPointer<QDBusVirtualObject> platform_;
-};
-
 const QString accessiblePath = QStringLiteral("/org/a11y/atspi/accessible");
 
-// Puts the answers of our boxes' writes before the bridge, once it serves the bus: it registers
-// itself there as the accessibility bus is connected, which may be only once a reader comes.
+// Puts the checks of every call before the bridge, once it serves the bus: it registers itself
+// there as the accessibility bus is connected, which may be only once a reader comes.
 void AnswerBeforeBridge()
 {
     QDBusConnection bridge = Bridge();
@@ -635,17 +624,17 @@ void AnswerBeforeBridge()
         return;
     QObject* registered = bridge.objectRegisteredAt(accessiblePath);
     auto* platform = qobject_cast<QDBusVirtualObject*>(registered);
-    if (!platform || dynamic_cast<EditableTextCalls*>(registered))
+    if (!platform || IsBusChecks(registered))
         return;
     bridge.unregisterObject(accessiblePath);
-    auto* calls = new EditableTextCalls(platform);
+    QDBusVirtualObject* calls = NewBusChecks(platform);
     if (!bridge.registerVirtualObject(accessiblePath, calls, QDBusConnection::SubPath)) {
         delete calls;
         bridge.registerVirtualObject(accessiblePath, platform, QDBusConnection::SubPath);
     }
 }
 
-// The bridge turns accessibility on, then registers itself: the answers go before it once it has.
+// The bridge turns accessibility on, then registers itself: the checks go before it once it has.
 class BridgeActivation : public QAccessible::ActivationObserver {
 public:
     void accessibilityActiveChanged(bool active) override
@@ -951,6 +940,8 @@ std::optional<bool> AnswerTextWrite(const QDBusMessage& call)
         QGuiApplication::clipboard()->setText(cut);
         return true;
     }
+    if (member == QLatin1String("CopyText") && signature == QLatin1String("ii"))
+        return edit->Copy(args.at(0).toInt(), args.at(1).toInt());
     if (member == QLatin1String("PasteText") && signature == QLatin1String("i")) {
         const int at = args.at(0).toInt();
         return edit->Write(at, at, QGuiApplication::clipboard()->text());

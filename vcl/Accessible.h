@@ -28,9 +28,10 @@ enum class TAnnouncement {
 void SetAnnouncement(TForm& form, TAnnouncement announcement);
 
 // A reader's call over the accessibility bus that changes an edit box's text (EditableText's
-// InsertText, DeleteText, SetTextContents, CutText, PasteText), made as the box's own interface
-// makes it, in characters: the answer the reader is given, whether the write took effect; none
-// when the call is not such a write to one of our boxes.
+// InsertText, DeleteText, SetTextContents, CutText, PasteText) or copies it (CopyText), made as
+// the box's own interface makes it, in characters: the answer the reader is given, whether the
+// write took effect; none when the call is not such a write to one of our boxes (the bus then
+// answers false: nothing else of the program takes a reader's writes).
 std::optional<bool> AnswerTextWrite(const QDBusMessage& call);
 
 } // namespace vcl

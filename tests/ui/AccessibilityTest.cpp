@@ -6,14 +6,19 @@
 #include "GameFixture.h"
 
 #include "Accessible.h"
+#include "AccessibleCalls.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -480,7 +485,7 @@ TEST_F(GameTest, ReadersWritesAreAnsweredWithTheirEffect)
         {"new contents as they were", "SetTextContents", {a79 + grin}, true, a79 + grin},
         {"a cut", "CutText", {0, 79}, true, grin},
         {"a paste of what was cut", "PasteText", {1}, true, grin + a79},
-        {"a copy is the bridge's", "CopyText", {0, 1}, std::nullopt, grin + a79},
+        {"a copy of what the box shows", "CopyText", {1, 80}, true, grin + a79},
         {"a deletion of all", "DeleteText", {0, 80}, true, ""},
     };
     const Write hidden[] = {
@@ -489,6 +494,7 @@ TEST_F(GameTest, ReadersWritesAreAnsweredWithTheirEffect)
         {"a paste", "PasteText", {0}, false, ""},
         {"a deletion", "DeleteText", {0, 3}, false, ""},
         {"a cut", "CutText", {0, 3}, false, ""},
+        {"a copy", "CopyText", {0, 3}, false, ""},
     };
     const auto box = [&] { return QString::fromStdString(Form1->Edit1->Text()); };
     h.Click(Form1->Button1)
@@ -509,7 +515,180 @@ TEST_F(GameTest, ReadersWritesAreAnsweredWithTheirEffect)
                 EXPECT_EQ(Call(Form1->Edit1, w.member, w.args), w.answer) << w.what;
                 EXPECT_EQ(box(), "abc") << w.what;
             }
-            EXPECT_EQ(QGuiApplication::clipboard()->text(), "clipboard") << "a refused cut takes nothing";
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), "clipboard") << "a refused cut or copy takes nothing";
         });
+    h.Play();
+}
+
+// Every call from the accessibility bus is held to what the bridge serves before it reaches it:
+// a call of another signature, too few arguments among them, is refused with InvalidArgs, as are
+// offsets and ranges beyond the text, indexes beyond the children and unknown kinds of
+// coordinates; the properties' calls name a property the bridge serves; a write is answered by
+// the box itself, never by the bridge.
+namespace {
+
+QString PathTo(const vcl::TControl* control)
+{
+    return "/org/a11y/atspi/accessible/" + QString::number(QAccessible::uniqueId(Accessible(control)));
+}
+
+const QString root = "/org/a11y/atspi/accessible/root";
+
+vcl::TBusVerdict Verdict(const QString& path, const char* interface, const char* member, const QVariantList& args)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(":1.1", path, interface, member);
+    call.setArguments(args);
+    return vcl::CheckBusCall(call);
+}
+
+QVariant Variant(const QVariant& value) { return QVariant::fromValue(QDBusVariant(value)); }
+
+std::string KindName(vcl::TBusVerdict::TKind kind)
+{
+    switch (kind) {
+    case vcl::TBusVerdict::Pass:
+        return "pass";
+    case vcl::TBusVerdict::Refuse:
+        return "refuse";
+    case vcl::TBusVerdict::Answer:
+        return "answer";
+    case vcl::TBusVerdict::Write:
+        return "write";
+    }
+    return "?";
+}
+
+} // namespace
+
+TEST_F(GameTest, EveryBusCallIsCheckedBeforeTheBridge)
+{
+    const char* const text = "org.a11y.atspi.Text";
+    const char* const editable = "org.a11y.atspi.EditableText";
+    const char* const props = "org.freedesktop.DBus.Properties";
+    const QString invalid = QDBusError::errorString(QDBusError::InvalidArgs);
+    struct Case {
+        const char* what;
+        QString path;
+        const char* interface;
+        const char* member;
+        QVariantList args;
+        vcl::TBusVerdict::TKind kind;
+        QString error; // when refused
+    };
+    const auto pass = vcl::TBusVerdict::Pass;
+    const auto refuse = vcl::TBusVerdict::Refuse;
+    const auto write = vcl::TBusVerdict::Write;
+    h.Click(Form1->Button1).Type("abcde").In(Form1).Do("calls on every kind of object", [&] {
+        const QString box = PathTo(Form1->Edit1);
+        const QString hidden = PathTo(Form1->Edit2);
+        const QString image = PathTo(Form1->Image2);
+        const QString window = PathTo(Form1);
+        const QString button = PathTo(Form1->Button1);
+        const Case cases[] = {
+            {"GetText without arguments", box, text, "GetText", {}, refuse, invalid},
+            {"GetText with one", box, text, "GetText", {0}, refuse, invalid},
+            {"GetText with strings", box, text, "GetText", {"0", "5"}, refuse, invalid},
+            {"GetText of uints", box, text, "GetText", {0u, 5u}, refuse, invalid},
+            {"GetText of it all", box, text, "GetText", {0, -1}, pass, {}},
+            {"GetText to its end", box, text, "GetText", {0, 5}, pass, {}},
+            {"GetText beyond its end", box, text, "GetText", {0, 6}, refuse, invalid},
+            {"GetText from before its start", box, text, "GetText", {-1, 5}, refuse, invalid},
+            {"GetText of a hidden box, beyond its nothing", hidden, text, "GetText", {0, 1}, refuse, invalid},
+            {"GetText of a hidden box, all of its nothing", hidden, text, "GetText", {0, -1}, pass, {}},
+            {"GetRangeExtents of the whole int range", box, text, "GetRangeExtents", {0, INT_MAX, 0u}, refuse, invalid},
+            {"GetRangeExtents from -5", box, text, "GetRangeExtents", {-5, INT_MAX, 0u}, refuse, invalid},
+            {"GetRangeExtents of the text", box, text, "GetRangeExtents", {0, -1, 1u}, pass, {}},
+            {"GetRangeExtents in no kind of coordinates", box, text, "GetRangeExtents", {0, 2, 3u}, refuse, invalid},
+            {"GetCharacterExtents far away", box, text, "GetCharacterExtents", {INT_MIN, 0u}, refuse, invalid},
+            {"GetTextAtOffset of no boundary", box, text, "GetTextAtOffset", {0, 7u}, refuse, invalid},
+            {"GetTextAtOffset of a line", box, text, "GetTextAtOffset", {2, 4u}, pass, {}},
+            {"GetSelection of a negative one", box, text, "GetSelection", {-1}, refuse, invalid},
+            {"SetSelection beyond the text", box, text, "SetSelection", {0, 0, 99}, refuse, invalid},
+            {"InsertText without arguments", box, editable, "InsertText", {}, refuse, invalid},
+            {"InsertText of the wrong types", hidden, editable, "InsertText", {"0", 1, "x"}, refuse, invalid},
+            {"InsertText", box, editable, "InsertText", {0, "x", 1}, write, {}},
+            {"InsertText far beyond the text, which the box clamps", box, editable, "InsertText", {INT_MAX, "x", 1}, write, {}},
+            {"InsertText into an image", image, editable, "InsertText", {0, "x", 1}, write, {}},
+            {"SetTextContents without arguments", box, editable, "SetTextContents", {}, refuse, invalid},
+            {"SetTextContents of an int", hidden, editable, "SetTextContents", {7}, refuse, invalid},
+            {"DeleteText without arguments", box, editable, "DeleteText", {}, refuse, invalid},
+            {"PasteText without arguments", box, editable, "PasteText", {}, refuse, invalid},
+            {"PasteText of a string", hidden, editable, "PasteText", {"0"}, refuse, invalid},
+            {"CopyText", box, editable, "CopyText", {0, 2}, write, {}},
+            {"GetChildAtIndex without arguments", window, "org.a11y.atspi.Accessible", "GetChildAtIndex", {}, refuse, invalid},
+            {"GetChildAtIndex of the first", window, "org.a11y.atspi.Accessible", "GetChildAtIndex", {0}, pass, {}},
+            {"GetChildAtIndex beyond the children", window, "org.a11y.atspi.Accessible", "GetChildAtIndex", {999}, refuse, invalid},
+            {"GetChildAtIndex of a button, which has none", button, "org.a11y.atspi.Accessible", "GetChildAtIndex", {0}, refuse, invalid},
+            {"DoAction without arguments", button, "org.a11y.atspi.Action", "DoAction", {}, refuse, invalid},
+            {"DoAction of the first", button, "org.a11y.atspi.Action", "DoAction", {0}, pass, {}},
+            {"GetExtents of no kind of coordinates", button, "org.a11y.atspi.Component", "GetExtents", {9u}, refuse, invalid},
+            {"Get without arguments", box, props, "Get", {}, refuse, invalid},
+            {"Get with one", box, props, "Get", {text}, refuse, invalid},
+            {"Get of the character count", box, props, "Get", {text, "CharacterCount"}, pass, {}},
+            {"Get of a name", button, props, "Get", {"org.a11y.atspi.Accessible", "Name"}, pass, {}},
+            {"Get of a method's name", box, props, "Get", {text, "RangeExtents"}, refuse,
+             QDBusError::errorString(QDBusError::UnknownProperty)},
+            {"GetAll of the text", box, props, "GetAll", {text}, refuse, QDBusError::errorString(QDBusError::NotSupported)},
+            {"GetAll without arguments", box, props, "GetAll", {}, refuse, invalid},
+            {"Set of the text through a method's name", box, props, "Set", {editable, "TextContents", Variant("x")},
+             refuse, QDBusError::errorString(QDBusError::UnknownProperty)},
+            {"Set of a name", box, props, "Set", {"org.a11y.atspi.Accessible", "Name", Variant("x")}, refuse,
+             QDBusError::errorString(QDBusError::PropertyReadOnly)},
+            {"Set of the application's id", root, props, "Set", {"org.a11y.atspi.Application", "Id", Variant(5)}, pass, {}},
+            {"Set of the application's id to a string", root, props, "Set", {"org.a11y.atspi.Application", "Id", Variant("x")},
+             refuse, invalid},
+            {"Set without its value", root, props, "Set", {"org.a11y.atspi.Application", "Id"}, refuse, invalid},
+            {"a call to no object", "/org/a11y/atspi/accessible/12", text, "GetText", {0, -1}, refuse,
+             QDBusError::errorString(QDBusError::UnknownObject)},
+            {"an introspection of no object", "/org/a11y/atspi/accessible/12", "org.freedesktop.DBus.Introspectable",
+             "Introspect", {}, pass, {}},
+            {"a table's call", window, "org.a11y.atspi.Table", "GetAccessibleAt", {0, 0}, refuse,
+             QDBusError::errorString(QDBusError::UnknownInterface)},
+            {"a method of no interface", box, text, "GetEverything", {}, refuse,
+             QDBusError::errorString(QDBusError::UnknownMethod)},
+        };
+        for (const Case& c : cases) {
+            const vcl::TBusVerdict verdict = Verdict(c.path, c.interface, c.member, c.args);
+            EXPECT_EQ(KindName(verdict.kind), KindName(c.kind)) << c.what << ": " << verdict.why.toStdString();
+            EXPECT_EQ(verdict.error.toStdString(), c.error.toStdString()) << c.what;
+            EXPECT_EQ(verdict.why.isEmpty(), verdict.kind != refuse) << c.what << ": a refusal says why";
+        }
+    });
+    h.Play();
+}
+
+// The table of the methods the bridge serves: each argument has a meaning that fits its type,
+// and each method, called with arguments of its signature within what its object has, passes to
+// the bridge (or, for a write, to the box).
+TEST_F(GameTest, EveryServedMethodPassesWithItsOwnSignature)
+{
+    h.Click(Form1->Button1).Type("abcde").In(Form1).Do("each method called as it should be", [&] {
+        std::size_t count = 0;
+        const vcl::TBusMethod* methods = vcl::BusMethods(&count);
+        ASSERT_GT(count, 50u);
+        for (std::size_t i = 0; i < count; ++i) {
+            const vcl::TBusMethod& m = methods[i];
+            const std::string name = std::string(m.interface) + "." + m.member;
+            ASSERT_EQ(std::strlen(m.signature), std::strlen(m.arguments)) << name;
+            QVariantList args;
+            for (std::size_t k = 0; m.signature[k]; ++k) {
+                const char type = m.signature[k];
+                const char what = m.arguments[k];
+                EXPECT_TRUE(std::strchr(type == 'i' ? "-oexn" : type == 'u' ? "-cbgs" : "-", what)) << name << " argument " << k;
+                args.push_back(type == 'i' ? QVariant(what == 'e' ? -1 : 0) : type == 'u' ? QVariant(0u)
+                               : type == 's' ? QVariant(QString())
+                               : type == 'b' ? QVariant(false)
+                                             : QVariant());
+            }
+            const std::string interface = m.interface;
+            const QString path = interface == "org.a11y.atspi.Application" ? root
+                                 : interface.find("Text") != std::string::npos ? PathTo(Form1->Edit1)
+                                                                                : PathTo(Form1);
+            const vcl::TBusVerdict verdict = Verdict(path, m.interface, m.member, args);
+            const auto expected = interface == "org.a11y.atspi.EditableText" ? vcl::TBusVerdict::Write : vcl::TBusVerdict::Pass;
+            EXPECT_EQ(KindName(verdict.kind), KindName(expected)) << name << ": " << verdict.why.toStdString();
+            EXPECT_EQ(vcl::BusSignature(args).toStdString(), m.signature) << name;
+        }
+    });
     h.Play();
 }
