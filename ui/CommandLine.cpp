@@ -13,7 +13,8 @@ const char usage[] =
     "  --version  show the program's name and version and exit\n"
     "\n"
     "Exit status: 0 when the window is closed (or after --help and --version),\n"
-    "1 when the display cannot be reached, 2 for any other argument.\n";
+    "1 when the display cannot be reached or the game is not allowed the open\n"
+    "files or the memory it needs, 2 for any other argument.\n";
 
 } // namespace
 
