@@ -8,8 +8,10 @@ dialogs of the main window.
 NAME is an X11 window manager (openbox, xfwm4, metacity), run on an Xvfb of its own, or a Wayland
 compositor (weston, sway, cage, mutter, kwin), run on its X11 backend in an Xvfb of its own, so
 that its seat takes real X input from xdotool; the program then talks Wayland only
-(QT_QPA_PLATFORM=wayland, with WAYLAND_DEBUG=1 tracing its side of the connection). A compositor
-that refuses to run as root runs under a system user that the test creates.
+(QT_QPA_PLATFORM=wayland, with WAYLAND_DEBUG=1 tracing its side of the connection, read by
+wayland_trace.py). A compositor that refuses to run as root runs, when the test runs as root,
+under a system user of the run's own that the test makes and removes (run_processes.py); run by
+another user, the test runs it as that user.
 
 With --backend headless a Wayland compositor runs on its headless backend, with no X server at
 all. sway's (WLR_BACKENDS=headless, no input devices) is played through the same story: keys from
@@ -49,7 +51,6 @@ Checked from outside the program along the way:
 
 import json
 import os
-import pwd
 import re
 import shutil
 import signal
@@ -60,7 +61,9 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written next to the sources
 import play_game  # noqa: E402
-from play_game import WAIT, Failure, Shot, die_with_parent, install  # noqa: E402
+import run_processes  # noqa: E402
+import wayland_trace  # noqa: E402
+from play_game import WAIT, Failure, Shot, die_with_parent, install, scaled  # noqa: E402
 
 X11_DESKTOPS = ("openbox", "xfwm4", "metacity")
 WAYLAND_DESKTOPS = ("weston", "sway", "cage", "mutter", "kwin")
@@ -72,7 +75,7 @@ KEYSYMS = {"tab": 0xFF09, "return": 0xFF0D, "down": 0xFF54, "shift": 0xFFE1, "al
 EVDEV = dict({"tab": 15, "return": 28, "down": 108, "shift": 42, "alt": 56, "f4": 62, " ": 57},
              **{c: n for row, first in (("qwertyuiop", 16), ("asdfghjkl", 30), ("zxcvbnm", 44))
                 for n, c in enumerate(row, start=first)})  # headless backends that the test can type and click on
-USER = "mnemox-e2e"  # for the compositors that refuse to run as root
+RUN_AS_USER = ("sway", "cage")  # compositors that refuse to run as root
 
 MAIN, BOX, HELP, FLASH, SCORE = "Mnemox", "mnemox", "Help", " ", "Number Right"
 
@@ -83,69 +86,9 @@ SENTENCES = [
     "it is a hot day",
 ]
 
+LAST_RESORT = 540  # seconds; the tests' TIMEOUT is 600
 AFTER_CLOSE = 0.05  # seconds from a dialog's closing to the player's next key
-
-
-def ensure_user():
-    try:
-        return pwd.getpwnam(USER)
-    except KeyError:
-        subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", USER], check=True)
-        return pwd.getpwnam(USER)
-
-
-# --- the Wayland trace ---------------------------------------------------------------------------
-
-
-class Toplevel:
-    def __init__(self, index, surface):
-        self.index = index
-        self.surface = surface
-        self.title = None
-        self.parent = None  # the Toplevel named by set_parent
-        self.geometry = None
-        self.min_size = self.max_size = None
-        self.closed = False
-
-
-def toplevels(trace):
-    """The program's toplevels in the order they were made, from its side of the trace. Object
-    ids are used again once destroyed, so each line is read against the objects alive then."""
-    made = []
-    alive = {}  # xdg_toplevel id -> Toplevel
-    by_surface = {}  # xdg_surface id -> Toplevel
-    for line in trace.splitlines():
-        m = re.search(r"-> xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)", line)
-        if m:
-            t = Toplevel(len(made), m.group(1))
-            made.append(t)
-            alive[m.group(2)] = t
-            by_surface[m.group(1)] = t
-            continue
-        m = re.search(r"-> xdg_toplevel@(\d+)\.(set_title|set_parent|set_min_size|set_max_size|destroy)\((.*)\)$",
-                      line)
-        if m and m.group(1) in alive:
-            t = alive[m.group(1)]
-            what, arg = m.group(2), m.group(3)
-            if what == "set_title":
-                t.title = re.sub(r'^"|"$', "", arg)
-            elif what == "set_parent":
-                p = re.match(r"xdg_toplevel@(\d+)", arg)
-                t.parent = alive.get(p.group(1)) if p else None
-            elif what in ("set_min_size", "set_max_size"):
-                size = tuple(int(v) for v in arg.split(","))
-                if what == "set_min_size":
-                    t.min_size = size
-                else:
-                    t.max_size = size
-            else:
-                t.closed = True
-                del alive[m.group(1)]
-            continue
-        m = re.search(r"-> xdg_surface@(\d+)\.set_window_geometry\((-?\d+), (-?\d+), (\d+), (\d+)\)", line)
-        if m and m.group(1) in by_surface:
-            by_surface[m.group(1)].geometry = tuple(int(m.group(i)) for i in range(2, 6))
-    return made
+NOT_DRAWN = wayland_trace.Toplevel(-1, None, None)  # a toplevel not made yet
 
 
 # --- the sessions --------------------------------------------------------------------------------
@@ -161,29 +104,32 @@ class Desktop(play_game.Session):
         self.headless = self.wayland and args.backend == "headless"
         self.can_shoot = not self.headless or self.desktop in SHOT_HEADLESS
         self.procs = []  # the desktop's processes, ended last
+        self.user = None  # the run's own user (run_processes.RunUser), when one is needed
+        self.connection = wayland_trace.Connection(self.log("mnemox.log"))
         self.main_id = None
         self.keyboard_gaps = []  # weston's, in seconds
 
     def spawn(self, cmd, env, name, user=None):
         def child():
-            die_with_parent()
             if user:
-                os.setgid(user.pw_gid)
+                os.setgid(user.gid)
                 os.setgroups([])
-                os.setuid(user.pw_uid)
+                os.setuid(user.uid)
+            die_with_parent()  # after the change of user, which clears it
         out = open(self.log(name), "wb")
-        proc = subprocess.Popen(cmd, env=env, stdout=out, stderr=subprocess.STDOUT, preexec_fn=child)
+        proc = subprocess.Popen(cmd, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                                preexec_fn=child)
         self.procs.append(proc)
         return proc
 
     def stop(self):
+        play_game.end_processes(self.program, *reversed(self.procs), self.xvfb)
         if getattr(self, "bus", None):
             try:
                 os.kill(self.bus[1], signal.SIGTERM)
             except ProcessLookupError:
                 pass
             self.bus = None
-        play_game.end_processes(self.program, *reversed(self.procs), self.xvfb)
         if getattr(self, "private_dir", None):
             shutil.rmtree(self.private_dir, ignore_errors=True)
             self.private_dir = None
@@ -282,14 +228,14 @@ class Desktop(play_game.Session):
     def start_compositor(self):
         runtime = self.private("runtime")
         os.makedirs(runtime, mode=0o700)
-        user = None
         home = self.work
-        if self.desktop in ("sway", "cage"):
-            user = ensure_user()
-            os.chown(runtime, user.pw_uid, user.pw_gid)
+        if self.desktop in RUN_AS_USER:
             home = self.private("home")
             os.makedirs(home, mode=0o700)
-            os.chown(home, user.pw_uid, user.pw_gid)
+            if os.geteuid() == 0:
+                self.user = run_processes.RunUser()
+                for folder in (runtime, home):
+                    os.chown(folder, self.user.uid, self.user.gid)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "XDG_RUNTIME_DIR": runtime}
         if not self.headless:
             auth = self.private("Xauthority")
@@ -297,7 +243,7 @@ class Desktop(play_game.Session):
             os.chmod(auth, 0o644)  # the compositor's user reads it too
             env.update(DISPLAY=self.env["DISPLAY"], XAUTHORITY=auth)
         cmd = self.compositor_command(env)
-        proc = self.spawn(cmd, env, self.desktop + ".log", user)
+        proc = self.spawn(cmd, env, self.desktop + ".log", self.user)
 
         def socket():
             if proc.poll() is not None:
@@ -437,9 +383,6 @@ class Desktop(play_game.Session):
 
     # -- looking at the windows --
 
-    def trace(self):
-        return self.read("mnemox.log")
-
     def x_window(self, title):
         """The shown client window of the program with exactly that title (X11), or None."""
         r = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "mnemox"], env=self.env,
@@ -452,12 +395,11 @@ class Desktop(play_game.Session):
 
     def describe_windows(self):
         if self.wayland:
-            return "; ".join('toplevel "%s"' % t.title for t in toplevels(self.trace()) if not t.closed) or "none"
+            return "; ".join('toplevel "%s"' % t.title for t in self.connection.toplevels() if not t.closed) or "none"
         return super().describe_windows()
 
     def wl_window(self, title):
-        shown = [t for t in toplevels(self.trace()) if t.title == title and not t.closed]
-        return shown[-1] if shown else None
+        return self.connection.shown(title)
 
     def shown(self, title):
         return self.wl_window(title) if self.wayland else self.x_window(title)
@@ -472,8 +414,8 @@ class Desktop(play_game.Session):
             # ended (close-animation=fade, its default); nothing the program can ask of weston 10
             # hastens that. The next keys come once the keyboard is back.
             closed = time.monotonic()
-            self.wait_for("weston to hand the keyboard back", lambda: keyboard_back(self.trace()), timeout=3,
-                          interval=0.01)
+            self.wait_for("weston to hand the keyboard back", lambda: self.connection.keyboard_on(MAIN),
+                          timeout=scaled(3), interval=0.01)
             self.keyboard_gaps.append(time.monotonic() - closed)
 
     def check_parent(self, title, what):
@@ -607,12 +549,6 @@ def open_dialog(s, title, what, *keys):
     s.check_fixed(title, what)
 
 
-def keyboard_back(trace):
-    """Whether the program's last keyboard event is an enter (Wayland)."""
-    events = re.findall(r"wl_keyboard@\d+\.(enter|leave)\(", trace)
-    return bool(events) and events[-1] == "enter"
-
-
 def close_then_key(s, title, what, close_keys, next_keys, opens):
     """Closes the dialog, and 50 ms after it has gone the next keys must reach the main window."""
     s.key(*close_keys)
@@ -727,7 +663,7 @@ def play(s):
     if s.wayland:
         # A busy compositor may take a while to hand the keyboard back after the last dialog; the
         # keys right after a closing are checked above, here only the ending is.
-        s.wait_for("the keyboard back at the main window", lambda: keyboard_back(s.trace()), interval=0.01)
+        s.wait_for("the keyboard back at the main window", lambda: s.connection.keyboard_on(MAIN), interval=0.01)
     s.key("alt+F4")
     try:
         code = s.program.wait(WAIT)
@@ -743,7 +679,7 @@ def play_unseated(s, binary):
     s.step = "starting the program"
     s.start_program(binary)
     s.step = "waiting for the main window"
-    s.wait_for("the main window to be configured and drawn", lambda: main_drawn(s.trace()))
+    s.wait_for("the main window to be configured and drawn", lambda: (s.wl_window(MAIN) or NOT_DRAWN).drawn)
     s.check_main_inside()
     s.step = "ending the program as a closing session does"
     time.sleep(0.5)
@@ -754,17 +690,6 @@ def play_unseated(s, binary):
         raise Failure("the program is still running %.0f s after SIGTERM" % WAIT + play_game.stacks(s.program))
     if code != -signal.SIGTERM:
         raise Failure("the program ended with exit code %d, not by the SIGTERM it was sent" % code)
-
-
-def main_drawn(trace):
-    """Whether the main window's toplevel has had a buffer committed after its first configure."""
-    main = [t for t in toplevels(trace) if t.title == MAIN]
-    if not main:
-        return False
-    lines = trace.splitlines()
-    configured = next((i for i, line in enumerate(lines) if re.search(r"xdg_surface@\d+\.configure\(", line)), None)
-    return configured is not None and any(re.search(r"-> wl_surface@\d+\.commit\(", line)
-                                          for line in lines[configured:])
 
 
 def check_first_frames(s):
@@ -797,13 +722,14 @@ def main():
         parser.add_argument("--backend", choices=("x11", "headless"), default="x11",
                             help="a Wayland compositor's backend: nested in an Xvfb, or headless")
         parser.add_argument("--fake-input", help="kwin's fake-input client (mnemox_fakeinput), for headless kwin")
-    s = play_game.new_session(__doc__, 240, session=Desktop, options=options)
+    # The last resort comes well before ctest's TIMEOUT, so that the run still ends its processes.
+    s = play_game.new_session(__doc__, LAST_RESORT, session=Desktop, options=options)
     os.makedirs(s.shots, exist_ok=True)
     started = time.monotonic()
     try:
         play(s)
     except (Failure, subprocess.SubprocessError, OSError) as e:
-        signal.alarm(0)
+        play_game.stopping()
         print("FAILED under %s while %s: %s" % (s.desktop, s.step, e))
         if s.last_shot:
             path = os.path.join(s.shots, "failure.png")
@@ -814,10 +740,17 @@ def main():
             text = s.read(name)
             if text:
                 print("--- %s (end) ---\n%s" % (name, text[-3000:]))
+        for problem in play_game.finish_run(s.user):
+            print("FAILED at the end: " + problem)
         return 1
     finally:
+        play_game.stopping()
         s.stop()
-    signal.alarm(0)
+    problems = play_game.finish_run(s.user)
+    for problem in problems:
+        print("FAILED at the end: " + problem)
+    if problems:
+        return 1
     if getattr(s, "first_frames", None):
         print("%d showings, each first frame equal to its settled one (see first-frames.log)" % s.first_frames)
     if s.keyboard_gaps:

@@ -23,7 +23,7 @@ was looked at last (shots/failure.png). The X server and the program are ended w
 """
 
 import argparse
-import ctypes
+import atexit
 import os
 import re
 import secrets
@@ -34,6 +34,10 @@ import subprocess
 import sys
 import time
 import zlib
+
+sys.dont_write_bytecode = True  # nothing written next to the sources
+import run_processes  # noqa: E402
+from run_processes import die_with_parent  # noqa: E402,F401  (the scripts here take it from this module)
 
 # Colours as the screen shows them, (red, green, blue).
 GRAY = (0x80, 0x80, 0x80)
@@ -82,7 +86,30 @@ SENTENCES = [
 ROW4_FIXED = "Five words make this sentence valid"
 
 FLASH_TIME = 1.2  # seconds a flash stays up by design
-WAIT = 20.0  # the longest wait for any one thing the program should do; generous for the ASan build
+
+
+def patience():
+    """How many times longer than on an idle machine a wait may last now: more on a machine
+    with few processors for this process (taskset) or a load higher than it has processors."""
+    cpus = len(os.sched_getaffinity(0))
+    return max(1.0, os.getloadavg()[0] / cpus, 4.0 / cpus)
+
+
+def machine_load():
+    """The machine's load, for a message about a wait that timed out."""
+    return "load average %.1f %.1f %.1f, %d of %d processors for this test" % (
+        os.getloadavg() + (len(os.sched_getaffinity(0)), os.cpu_count()))
+
+
+PATIENCE = patience()  # as the script starts
+# The longest wait for any one thing the program should do; generous for the ASan build, and
+# longer on a busy machine (wait_for stretches it further when the machine gets busier).
+WAIT = 20.0 * PATIENCE
+
+
+def scaled(seconds):
+    """A wait of so many seconds on an idle machine, as long as this machine needs now."""
+    return seconds * max(PATIENCE, patience())
 
 
 class Failure(Exception):
@@ -154,13 +181,6 @@ def install(cmake, build, work):
     return binary
 
 
-def die_with_parent():
-    """Run in each child before exec: the child gets SIGTERM when this script goes, however it goes."""
-    libc = ctypes.CDLL(None, use_errno=True)
-    libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
-
-
-
 def end_processes(*procs):
     """Ends each process still running, in the order given: asked first, killed after 5 s."""
     for proc in procs:
@@ -185,6 +205,26 @@ def stacks(proc):
     lines = [l for l in r.stdout.decode(errors="replace").splitlines()
              if l.startswith(("Thread ", "#"))]
     return "\n--- the program's threads ---\n" + "\n".join(lines)
+
+
+def wait(what, condition, timeout=WAIT, interval=0.05, context=None):
+    """Polls condition() until it gives a true value, which is returned. It may give a string
+    instead: the reason it is not met yet, shown on failure. Fails once timeout seconds have
+    passed, stretched by as much as the machine has got busier since the script started; the
+    failure says the machine's load, and context() when given."""
+    started = time.monotonic()
+    reason = None
+    while True:
+        result = condition()
+        if result and not isinstance(result, str):
+            return result
+        reason = result or reason
+        waited = time.monotonic() - started
+        if waited > timeout * max(1.0, patience() / PATIENCE):
+            raise Failure("timed out after %.0f s waiting for %s%s (%s)%s" % (
+                waited, what, " (%s)" % reason if reason else "", machine_load(),
+                "; " + context() if context else ""))
+        time.sleep(interval)
 
 
 class WorkFolder:
@@ -256,7 +296,7 @@ class Session(WorkFolder):
             if self.xvfb.poll() is not None:
                 raise Failure("Xvfb ended at start (exit code %d); see %s" % (self.xvfb.returncode, log.name))
             if time.monotonic() > deadline:
-                raise Failure("Xvfb did not start within %.0f s" % WAIT)
+                raise Failure("Xvfb did not start within %.0f s (%s)" % (WAIT, machine_load()))
             try:
                 number += os.read(rfd, 16)
             except BlockingIOError:
@@ -344,19 +384,9 @@ class Session(WorkFolder):
         return "; ".join('"%s" at %d,%d size %dx%d' % ((n,) + g) for n, g in self.windows().values()) or "none"
 
     def wait_for(self, what, condition, timeout=WAIT, interval=0.05):
-        """Polls condition() until it gives a true value, which is returned; fails after timeout.
-        condition may give a string instead: the reason it is not met yet, shown on failure."""
-        deadline = time.monotonic() + timeout
-        reason = None
-        while True:
-            result = condition()
-            if result and not isinstance(result, str):
-                return result
-            reason = result or reason
-            if time.monotonic() > deadline:
-                raise Failure("timed out after %.0f s waiting for %s%s; windows: %s" % (
-                    timeout, what, " (%s)" % reason if reason else "", self.describe_windows()))
-            time.sleep(interval)
+        """Polls condition() until it gives a true value, which is returned; fails after timeout
+        (see wait()). condition may give a string instead: the reason it is not met yet."""
+        return wait(what, condition, timeout, interval, lambda: "windows: " + self.describe_windows())
 
     def screen_shows(self, what, checks, timeout=WAIT):
         """Waits until every check (shot -> None when it holds, else the reason) holds on one screenshot."""
@@ -681,13 +711,50 @@ def new_session(doc, last_resort, screen=True, options=None, session=None):
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
 
-    def on_signal(number, _frame):
-        raise Failure("stopped by signal %d" % number)
+    run_processes.hold_descendants()
     signal.signal(signal.SIGTERM, on_signal)
     signal.signal(signal.SIGINT, on_signal)
+    signal.signal(signal.SIGHUP, on_signal)
     signal.signal(signal.SIGALRM, on_signal)
     signal.alarm(last_resort)
+    # Whatever a script leaves running below it ends as it exits (finish_run() says what).
+    atexit.register(run_processes.end_everything)
     return (session or Session)(args)
+
+
+_stopping = False
+
+
+def on_signal(number, _frame):
+    """The first signal ends the run as a Failure; the ending itself goes on through later ones."""
+    if not _stopping:
+        raise Failure("stopped by signal %d" % number)
+
+
+def stopping():
+    """From now on the run is ending: signals no longer break into it."""
+    global _stopping
+    _stopping = True
+    signal.alarm(0)
+
+
+def finish_run(user=None):
+    """The run's end, once its processes have been ended one by one: ends whatever is still
+    below the script and the processes of the run's user (a run_processes.RunUser), and removes
+    the user. Says what it ended; gives the reasons the run left something behind, or none."""
+    stopping()
+    ended, escaped, left = run_processes.end_everything(user.uid if user else None)
+    if ended:
+        print("ended at the run's end, left running by the run's processes:\n  " + "\n  ".join(ended))
+    problems = []
+    if escaped:
+        problems.append("processes of the run's user %s had got away from the test's tree of processes:\n  %s" % (
+            user.name, "\n  ".join(escaped)))
+    if left:
+        problems.append("still running after SIGKILL:\n  " + "\n  ".join(left))
+    if user:
+        problems += user.remove()
+    return problems
 
 
 def run_story(doc, story, summary, session_class=None):
@@ -699,7 +766,7 @@ def run_story(doc, story, summary, session_class=None):
     try:
         result = story(s)
     except (Failure, subprocess.SubprocessError, OSError) as e:
-        signal.alarm(0)
+        stopping()
         print("FAILED while %s: %s" % (s.step, e))
         if s.last_shot:
             path = os.path.join(s.shots, "failure.png")
@@ -709,14 +776,19 @@ def run_story(doc, story, summary, session_class=None):
         output = s.program_output()
         if output:
             print("program output:\n" + output[-6000:])
+        finish_run()
         return 1
     finally:
+        stopping()
         s.stop()
-    signal.alarm(0)
+    problems = finish_run()
     print(summary(s, result, time.monotonic() - started))
     output = s.program_output()
     if output:
         print("program output:\n" + output[-6000:])
+    if problems:
+        print("FAILED at the end: the run left processes behind: " + "\n".join(problems))
+        return 1
     return 0
 
 

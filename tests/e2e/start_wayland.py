@@ -8,7 +8,7 @@ panel), on a socket in a private runtime directory (mode 0700) of its own under 
 socket's path stays within the length a socket's path may have, wherever WORK_DIR is), with no X server for
 the program. The program is installed with `cmake --install` into a scratch prefix and started from
 there with QT_QPA_PLATFORM=wayland and WAYLAND_DEBUG=1, so that its side of the connection is
-traced. It passes when
+traced (and read by wayland_trace.py). It passes when
 - the traced requests give a toplevel titled "Mnemox", whose surface gets a buffer attached and
   committed after the compositor has configured it;
 - weston's own screenshot (weston-screenshooter) shows the main window in its designed colours:
@@ -25,7 +25,8 @@ The backends differ in how the program is asked to end:
   seat then takes real X input. Alt+F4, typed with xdotool, reaches the program through its
   Wayland keyboard: the main window closes and the program must end with exit code 0.
 
-The session and the program are ended whatever happens.
+The session and the program are ended whatever happens, and nothing they started is left
+running (run_processes.py).
 """
 
 import argparse
@@ -36,12 +37,12 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.dont_write_bytecode = True  # nothing written next to the sources
 import play_game  # noqa: E402
+import wayland_trace  # noqa: E402
 from play_game import (BANNER, BLUE, GRAY, GREEN, LIME, NOTICE, PURPLE, ROW2_MARK, ROW4_MARK, WAIT, Failure, Shot,
-                       all_of, die_with_parent, install, mostly)
+                       all_of, die_with_parent, install, machine_load, mostly, wait)
 
 SOCKET = "mnemox-test"
 
@@ -82,16 +83,16 @@ class Session(play_game.WorkFolder):
             ["weston", "--backend=%s-backend.so" % self.args.backend, "--use-pixman", "--width=640", "--height=480",
              "--shell=desktop-shell.so", "--socket=" + SOCKET, "--idle-time=0", "--config=" + config, "--debug",
              "--log=" + self.log("weston.log")],
-            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=die_with_parent)
         socket = os.path.join(self.runtime, SOCKET)
-        deadline = time.monotonic() + WAIT
-        while not os.path.exists(socket):
+
+        def made():
             if self.weston.poll() is not None:
                 raise Failure("weston ended at start (exit code %d):\n%s" % (self.weston.returncode,
                                                                              self.read("weston.log")))
-            if time.monotonic() > deadline:
-                raise Failure("weston made no socket within %.0f s" % WAIT)
-            time.sleep(0.05)
+            return os.path.exists(socket)
+        wait("weston's socket", made)
 
     def client_env(self):
         env = self.base_env()
@@ -133,27 +134,17 @@ class Session(play_game.WorkFolder):
         return Shot(ppm)
 
 
-def toplevel_shown(trace):
+def toplevel_shown(connection):
     """The reason the trace shows no buffer committed to a configured toplevel "Mnemox", or None."""
-    titled = re.findall(r'-> xdg_toplevel@(\d+)\.set_title\("Mnemox"\)', trace)
+    titled = [t for t in connection.toplevels() if t.title == "Mnemox"]
     if not titled:
-        return 'no toplevel titled "Mnemox" yet'
+        return 'no toplevel titled "Mnemox" yet (%d messages in the trace)' % connection.messages
     toplevel = titled[0]
-    m = re.search(r'-> xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@%s\)' % toplevel, trace)
-    if not m:
-        return "the toplevel belongs to no xdg_surface"
-    xdg_surface = m.group(1)
-    m = re.search(r'-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@%s, wl_surface@(\d+)\)' % xdg_surface,
-                  trace)
-    if not m:
+    if toplevel.surface is None:
         return "the toplevel's xdg_surface has no wl_surface"
-    surface = m.group(1)
-    configured = re.search(r'-> xdg_surface@%s\.ack_configure\(' % xdg_surface, trace)
-    if not configured:
+    if not toplevel.configured:
         return "the toplevel was never configured"
-    rest = trace[configured.end():]
-    attach = re.search(r'-> wl_surface@%s\.attach\(wl_buffer@\d+' % surface, rest)
-    if not attach or not re.search(r'-> wl_surface@%s\.commit\(\)' % surface, rest[attach.end():]):
+    if not toplevel.drawn:
         return "no buffer attached and committed to the toplevel's surface after its configure"
     return None
 
@@ -193,24 +184,21 @@ def run(s):
     s.start_program(binary)
 
     s.step = "waiting for the main window on the connection"
-    deadline = time.monotonic() + WAIT
-    while (reason := toplevel_shown(s.read("mnemox.log"))):
+    connection = wayland_trace.Connection(s.log("mnemox.log"))
+
+    def drawn():
         s.program_running()
-        if time.monotonic() > deadline:
-            raise Failure("after %.0f s: %s" % (WAIT, reason))
-        time.sleep(0.1)
+        return toplevel_shown(connection) or True
+    wait("the main window on the connection", drawn, interval=0.1)
 
     s.step = "looking at weston's screenshot"
-    deadline = time.monotonic() + WAIT
-    while True:
+
+    def screen():
         s.program_running()
         shot = s.screenshot()
         reasons = main_window_checks(shot) if shot else ["weston-screenshooter wrote no picture"]
-        if not reasons:
-            break
-        if time.monotonic() > deadline:
-            raise Failure("after %.0f s the screen does not show the main window: %s" % (WAIT, "; ".join(reasons)))
-        time.sleep(0.2)
+        return "the screen does not show the main window: " + "; ".join(reasons) if reasons else True
+    wait("the main window on weston's screenshot", screen, interval=0.2)
 
     s.step = "ending the program"
     code = None
@@ -220,22 +208,25 @@ def run(s):
         # after the pointer has come: a press it did not see yet is made again.
         expected, asked = 0, "Alt+F4"
         s.x.run("xdotool", "mousemove", "630", "470")
-        deadline = time.monotonic() + WAIT
-        while code is None and time.monotonic() < deadline:
+
+        def ended():
             s.x.key("alt+F4")
             try:
-                code = s.program.wait(2)
+                return (s.program.wait(2),)
             except subprocess.TimeoutExpired:
-                pass
+                return "the program still runs"
+        try:
+            code = wait("the program to end on Alt+F4", ended)[0]
+        except Failure as e:
+            raise Failure(str(e) + play_game.stacks(s.program))
     else:
         expected, asked = -signal.SIGTERM, "SIGTERM"
         s.program.send_signal(signal.SIGTERM)
         try:
             code = s.program.wait(WAIT)
         except subprocess.TimeoutExpired:
-            pass
-    if code is None:
-        raise Failure("the program is still running %.0f s after %s" % (WAIT, asked) + play_game.stacks(s.program))
+            raise Failure("the program is still running %.0f s after SIGTERM (%s)" % (WAIT, machine_load())
+                          + play_game.stacks(s.program))
     if code != expected:
         raise Failure("the program ended with %s after %s" % (
             "exit code %d" % code if code >= 0 else "signal %d" % -code, asked))
@@ -246,12 +237,13 @@ def run(s):
 
 
 def main():
-    s = play_game.new_session(__doc__, 150, screen=False, session=Session, options=lambda parser: parser.add_argument(
+    # The last resort comes well before ctest's TIMEOUT (300 s), so that the run still ends its processes.
+    s = play_game.new_session(__doc__, 240, screen=False, session=Session, options=lambda parser: parser.add_argument(
         "--backend", choices=("headless", "x11"), default="headless"))
     try:
         asked = run(s)
     except (Failure, subprocess.SubprocessError, OSError) as e:
-        signal.alarm(0)
+        play_game.stopping()
         s.stop()
         print("FAILED while %s: %s" % (s.step, e))
         print("screenshots: %s" % s.shots)
@@ -259,10 +251,17 @@ def main():
             text = s.read(name)
             if text:
                 print("--- %s (end) ---\n%s" % (name, text[-4000:]))
+        for problem in play_game.finish_run():
+            print("FAILED at the end: " + problem)
         return 1
     finally:
+        play_game.stopping()
         s.stop()
-    signal.alarm(0)
+    problems = play_game.finish_run()
+    for problem in problems:
+        print("FAILED at the end: " + problem)
+    if problems:
+        return 1
     print('the main window "Mnemox" was shown on Wayland (weston, %s backend), seen on weston\'s screenshot, '
           'and ended by %s' % (s.args.backend, asked))
     return 0

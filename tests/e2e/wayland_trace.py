@@ -1,0 +1,168 @@
+"""The program's side of its Wayland connection, read from the trace that libwayland writes with
+WAYLAND_DEBUG=1: the requests it sent and the events it was sent.
+
+libwayland has written the trace in more than one way: 1.21 (Debian 12) names an object
+`xdg_toplevel@14` and starts a request with `->`; 1.23 (Debian 13) names it `xdg_toplevel#14`
+and puts the event queue first, `{Default Queue}  -> xdg_toplevel#14.set_title(...)`, and may
+colour the line. Each line is read into one Message, whatever the way.
+
+A Connection reads the trace file as it grows, a line once, and keeps what the program's
+windows are on the connection: its toplevels with their titles, parents, sizes and geometry,
+whether each was configured and drawn, and which way the keyboard went last.
+"""
+
+import re
+
+# [time] {queue} -> interface@id.message(args), "->" for a request; "#" for "@" in 1.23.
+_LINE = re.compile(r"^\[\s*\d+(?:\.\d+)?\]\s*(?:\{[^}]*\}\s*)?(?P<sent>->\s*)?(?:discarded\s+)?"
+                   r"(?P<interface>[A-Za-z_]\w*)[@#](?P<id>\d+)\.(?P<name>\w+)\((?P<args>.*)\)\s*$")
+_COLOUR = re.compile(r"\x1b\[[0-9;]*m")
+# An argument: a string (with its escapes), or anything up to the next comma.
+_ARG = re.compile(r'\s*("(?:[^"\\]|\\.)*"|[^,]*)\s*(?:,|$)')
+_OBJECT = re.compile(r"^(?:new id )?(?P<interface>[A-Za-z_]\w*|\[unknown\])[@#](?P<id>\d+)$")
+
+
+class Message:
+    """One request (sent) or event of the trace. args are the arguments' texts, with a string's
+    quotes taken off; objects(i) reads an argument that names an object, or None (nil)."""
+
+    def __init__(self, sent, interface, oid, name, args):
+        self.sent = sent
+        self.interface = interface
+        self.id = oid
+        self.name = name
+        self.args = args
+
+    def object_id(self, i):
+        m = _OBJECT.match(self.args[i]) if i < len(self.args) else None
+        return int(m.group("id")) if m else None
+
+    def ints(self):
+        return tuple(int(a) for a in self.args)
+
+
+def parse_args(text):
+    args = []
+    pos = 0
+    while pos < len(text):
+        m = _ARG.match(text, pos)
+        if not m or m.end() == pos:
+            break
+        arg = m.group(1)
+        if len(arg) >= 2 and arg.startswith('"') and arg.endswith('"'):
+            arg = arg[1:-1]
+        args.append(arg)
+        pos = m.end()
+    return args
+
+
+def parse_line(line):
+    """The Message of one line of the trace, or None for a line that is no message."""
+    m = _LINE.match(_COLOUR.sub("", line).strip())
+    if not m:
+        return None
+    return Message(bool(m.group("sent")), m.group("interface"), int(m.group("id")), m.group("name"),
+                   parse_args(m.group("args")))
+
+
+class Toplevel:
+    def __init__(self, index, xdg_surface, surface):
+        self.index = index
+        self.xdg_surface = xdg_surface
+        self.surface = surface  # its wl_surface's id, when the trace told it
+        self.title = None
+        self.parent = None  # the Toplevel named by set_parent
+        self.geometry = None
+        self.min_size = self.max_size = None
+        self.configured = False  # a configure acknowledged
+        self.attached = False  # a buffer attached to its surface since
+        self.drawn = False  # and committed
+        self.closed = False
+
+
+class Connection:
+    """What the trace at path has told so far; update() reads what has been added since."""
+
+    def __init__(self, path):
+        self.path = path
+        self.offset = 0
+        self.partial = b""
+        self.made = []  # every toplevel, in the order they were made
+        self.alive = {}  # xdg_toplevel id -> Toplevel
+        self.by_xdg_surface = {}  # xdg_surface id -> Toplevel
+        self.surfaces = {}  # xdg_surface id -> wl_surface id
+        self.keyboard = None  # the wl_surface that has the keyboard, by the last enter or leave
+        self.messages = 0
+
+    def update(self):
+        try:
+            with open(self.path, "rb") as f:
+                f.seek(self.offset)
+                data = f.read()
+        except OSError:
+            return self
+        self.offset += len(data)
+        lines = (self.partial + data).split(b"\n")
+        self.partial = lines.pop()
+        for line in lines:
+            message = parse_line(line.decode(errors="replace"))
+            if message:
+                self.messages += 1
+                self.read(message)
+        return self
+
+    def read(self, m):
+        if m.sent and m.interface == "xdg_wm_base" and m.name == "get_xdg_surface":
+            xdg_surface, surface = m.object_id(0), m.object_id(1)
+            self.surfaces[xdg_surface] = surface
+        elif m.sent and m.interface == "xdg_surface" and m.name == "get_toplevel":
+            t = Toplevel(len(self.made), m.id, self.surfaces.get(m.id))
+            self.made.append(t)
+            self.alive[m.object_id(0)] = t
+            self.by_xdg_surface[m.id] = t
+        elif m.sent and m.interface == "xdg_toplevel" and m.id in self.alive:
+            self.toplevel_request(self.alive[m.id], m)
+        elif m.sent and m.interface == "xdg_surface" and m.id in self.by_xdg_surface:
+            t = self.by_xdg_surface[m.id]
+            if m.name == "set_window_geometry":
+                t.geometry = m.ints()
+            elif m.name == "ack_configure":
+                t.configured = True
+            elif m.name == "destroy":
+                del self.by_xdg_surface[m.id]
+        elif m.sent and m.interface == "wl_surface":
+            for t in self.by_xdg_surface.values():
+                if t.surface == m.id and t.configured:
+                    if m.name == "attach" and m.object_id(0) is not None:
+                        t.attached = True
+                    elif m.name == "commit" and t.attached:
+                        t.drawn = True
+        elif not m.sent and m.interface == "wl_keyboard" and m.name in ("enter", "leave"):
+            self.keyboard = m.object_id(1) if m.name == "enter" else None
+
+    def toplevel_request(self, t, m):
+        if m.name == "set_title":
+            t.title = m.args[0] if m.args else ""
+        elif m.name == "set_parent":
+            parent = m.object_id(0)
+            t.parent = self.alive.get(parent) if parent is not None else None
+        elif m.name == "set_min_size":
+            t.min_size = m.ints()
+        elif m.name == "set_max_size":
+            t.max_size = m.ints()
+        elif m.name == "destroy":
+            t.closed = True
+            del self.alive[m.id]
+
+    def toplevels(self):
+        return self.update().made
+
+    def shown(self, title):
+        """The last toplevel of that title that is still there, or None."""
+        hits = [t for t in self.toplevels() if t.title == title and not t.closed]
+        return hits[-1] if hits else None
+
+    def keyboard_on(self, title):
+        """Whether the keyboard is on the surface of the last toplevel of that title."""
+        t = self.shown(title)
+        return t is not None and t.surface is not None and self.keyboard == t.surface
