@@ -56,7 +56,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing written next to the sources
@@ -138,7 +137,7 @@ class Desktop(play_game.Session):
         """A path in a folder of the run's own under /tmp: short enough for a socket's path, and
         open to the compositor's user wherever the checkout lies (its folders may be private)."""
         if not getattr(self, "private_dir", None):
-            self.private_dir = tempfile.mkdtemp(prefix="mnemox-desktop-")
+            self.private_dir = run_processes.private_folder("mnemox-desktop-")
             os.chmod(self.private_dir, 0o711)
         return os.path.join(self.private_dir, name)
 

@@ -11,8 +11,9 @@ below it, and the processes of its run user; a check then finds none of them lef
 A compositor that will not run as root runs, when the test is run as root, as a system user of
 the run's own: its name has a random part, so that runs at the same time each have one, and it
 is removed at the run's end. Its comment names the run's process, so that one left by a run
-that was killed outright (SIGKILL, which nothing can catch) is removed by the next run. A test
-run by a user other than root runs the compositor as that user, which needs no user made.
+that was killed outright (SIGKILL, which nothing can catch) is removed by the next run; so are
+the folders of the run's own under /tmp (private_folder). A test run by a user other than root
+runs the compositor as that user, which needs no user made.
 """
 
 import ctypes
@@ -22,6 +23,7 @@ import secrets
 import shutil
 import signal
 import subprocess
+import tempfile
 import time
 
 _PR_SET_PDEATHSIG, _PR_SET_CHILD_SUBREAPER = 1, 36
@@ -148,6 +150,29 @@ def end_everything(uid=None, grace=5.0):
         time.sleep(0.05)
 
 
+def _this_run():
+    me = process(os.getpid())
+    return me.pid, me.start
+
+
+def _run_gone(pid, start):
+    p = process(pid)
+    return p is None or p.start != start
+
+
+def private_folder(prefix):
+    """A new folder of the run's own under /tmp (mode 0700), named after the run's process; the
+    folders of that prefix that runs killed outright left behind are removed first."""
+    tmp = tempfile.gettempdir()
+    for name in os.listdir(tmp):
+        parts = name[len(prefix):].split("-")[0].split(".")
+        path = os.path.join(tmp, name)
+        if (name.startswith(prefix) and len(parts) == 2 and all(p.isdigit() for p in parts)
+                and os.lstat(path).st_uid == os.geteuid() and _run_gone(int(parts[0]), int(parts[1]))):
+            shutil.rmtree(path, ignore_errors=True)
+    return tempfile.mkdtemp(prefix="%s%d.%d-" % ((prefix,) + _this_run()))
+
+
 # --- the run's own user --------------------------------------------------------------------------
 
 
@@ -159,7 +184,7 @@ def _tool(name):
     return shutil.which(name, path=os.environ.get("PATH", "") + ":/usr/sbin:/sbin") or name
 
 
-def _locked_retry(cmd, what, attempts=60):
+def _locked_retry(cmd, attempts=60):
     """Runs useradd or userdel, again while another run holds the user database's lock."""
     for _ in range(attempts):
         r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
@@ -174,8 +199,7 @@ def _run_alive(comment):
     parts = comment.split()
     if len(parts) != 5 or " ".join(parts[:3]) != "mnemox e2e run":
         return True  # not one of ours as far as can be told: left alone
-    p = process(int(parts[3]))
-    return p is not None and p.start == int(parts[4])
+    return not _run_gone(int(parts[3]), int(parts[4]))
 
 
 def remove_user(name):
@@ -191,7 +215,7 @@ def remove_user(name):
                 os.kill(p.pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
-    code, out = _locked_retry([_tool("userdel"), name], "userdel")
+    code, out = _locked_retry([_tool("userdel"), name])
     if code != 0:
         problems.append("userdel %s failed (exit code %d): %s" % (name, code, out))
     return problems
@@ -205,9 +229,8 @@ class RunUser:
             if entry.pw_name.startswith(PREFIX) and not _run_alive(entry.pw_gecos):
                 remove_user(entry.pw_name)  # left by a run that was killed outright
         self.name = PREFIX + secrets.token_hex(4)
-        me = process(os.getpid())
         code, out = _locked_retry([_tool("useradd"), "--system", "--no-create-home", "--shell", "/usr/sbin/nologin",
-                                   "--comment", _COMMENT % (me.pid, me.start), self.name], "useradd")
+                                   "--comment", _COMMENT % _this_run(), self.name])
         if code != 0:
             raise OSError("useradd %s failed (exit code %d): %s" % (self.name, code, out))
         entry = pwd.getpwnam(self.name)

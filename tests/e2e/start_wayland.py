@@ -36,10 +36,10 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True  # nothing written next to the sources
 import play_game  # noqa: E402
+import run_processes  # noqa: E402
 import wayland_trace  # noqa: E402
 from play_game import (BANNER, BLUE, GRAY, GREEN, LIME, NOTICE, PURPLE, ROW2_MARK, ROW4_MARK, WAIT, Failure, Shot,
                        all_of, die_with_parent, install, machine_load, mostly, wait)
@@ -65,7 +65,7 @@ class Session(play_game.WorkFolder):
         return env
 
     def start_weston(self):
-        self.runtime = tempfile.mkdtemp(prefix="mnemox-wayland-")  # made with mode 0700
+        self.runtime = run_processes.private_folder("mnemox-wayland-")  # made with mode 0700
         env = self.base_env()
         if self.args.backend == "x11":
             self.x = play_game.Session(argparse.Namespace(work=os.path.join(self.work, "x11"), screen=(640, 480)))
