@@ -12,6 +12,14 @@
 // for a window that a modal one blocks, or that has closed since, goes there. A click that has
 // waited goes to what is under the pointer then; one on a window that a modal one blocks brings
 // the modal window forward.
+//
+// The window system's input meets the gate at one of two doors (InputGateDoor.h), chosen when
+// the program is configured: in front of Qt's own handling of the window system's events
+// (InputGateWindowSystem.cpp, on Qt's private API), or, where that API is not there as the gate
+// uses it, as the events reach the program's windows (InputGateEventFilter.cpp, public API).
+// At the second, input that Qt drops before any window sees it (a key or a click meant for a
+// window that a modal one blocks) never reaches the gate: docs/qt-private-api.md tells what
+// differs.
 
 #include <QObject>
 
@@ -51,26 +59,28 @@ public:
     // How many inputs wait.
     int Waiting() const { return static_cast<int>(waiting_.size()); }
 
+    // Whether input meant for a window that a modal one blocks reaches the gate, to go to the
+    // modal window: it does at the door in front of Qt's window system handling; Qt drops it
+    // before the windows' events, where the door on public API stands.
+    static bool SeesBlockedWindowsInput();
+
     struct Held;
+    class Door;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
-    class SystemEvents;
-
     void Queue(std::unique_ptr<Held> input);
     bool MustWait() const;
     bool ModalClosing() const;
     bool MayPass(bool startsSomething) const;
-    static bool StartsSomething(const Held& input);
-    void Deliver(Held& input);
     void Resume();
     void HandOn();
 
     std::function<QWidget*()> inputWindow_;
-    std::unique_ptr<SystemEvents> systemEvents_;
+    std::unique_ptr<Door> door_;
     std::vector<std::function<bool()>> loops_;
     std::vector<const void*> holders_;
     std::deque<std::unique_ptr<Held>> waiting_;

@@ -5,9 +5,11 @@
 
 #include "InputGate.h"
 
+#include <QWidget>
 #include <QWindow>
 
 #include <initializer_list>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -71,4 +73,65 @@ TEST_F(LayerTest, InputBehindAClosingModalWindowComesAfterItInItsOrder)
             EXPECT_EQ(gate->Waiting(), 0);
         });
     h.Play();
+}
+
+// Input meant for a window that a modal one blocks, sent there while the modal window is up. In
+// front of Qt's window system handling the gate sees it: a key goes to the modal window, where
+// the keyboard's focus is, and a press brings the modal window forward. The gate's door on Qt's
+// public API never sees it: Qt drops it before any window gets it, and the modal window stays as
+// it was. Either way the window behind takes none of it.
+TEST_F(LayerTest, InputMeantForAWindowThatAModalOneBlocks)
+{
+    const bool seen = vcl::InputGate::SeesBlockedWindowsInput();
+    if (!seen)
+        std::cout << "The input gate's door is on Qt's public API: input meant for a window that a modal one "
+                     "blocks is dropped by Qt, and checked for that (docs/qt-private-api.md).\n";
+    vcl::InputGate* gate = vcl::InputGate::Instance();
+    ASSERT_NE(gate, nullptr);
+    form->Button1->OnClick = [&](vcl::TObject*) { dialog->ShowModal(); };
+    QWindow* main = form->Widget()->windowHandle();
+    ASSERT_NE(main, nullptr);
+    const QPoint box = form->Edit1->Widget()->mapTo(form->Widget(), form->Edit1->Widget()->rect().center());
+    const auto nothingBehind = [&] {
+        EXPECT_EQ(form->Edit1->Text(), "");
+        EXPECT_EQ(form->ActiveControl(), form->Button1);
+        EXPECT_EQ(gate->Waiting(), 0);
+    };
+
+    // x, the access key of the dialog's focused button, pressed in the main window.
+    h.Click(form->Button1).In(dialog).Do("x in the main window", [&] {
+        harness::input::KeyClick(main, Qt::Key_X);
+        harness::input::Deliver();
+    });
+    if (seen) {
+        h.In(form).Do("the dialog took it and closed", [&] { EXPECT_FALSE(dialog->Visible); });
+    } else {
+        h.In(dialog)
+            .Do("dropped: the dialog is still up", [&] { EXPECT_TRUE(dialog->Visible); })
+            .In(dialog)
+            .Press(Qt::Key_X);
+    }
+    h.In(form).Do("nothing reached the main window", nothingBehind);
+    h.Play();
+    EXPECT_FALSE(dialog->Visible);
+
+    // A click on the main window's box while the dialog is minimised.
+    h.Click(form->Button1)
+        .In(dialog)
+        .Do("minimise the dialog, click the main window", [&] {
+            dialog->Widget()->showMinimized();
+            harness::input::Click(main, box);
+            harness::input::Deliver();
+        })
+        .In(dialog)
+        .Do(seen ? "the dialog came forward" : "dropped: the dialog is still minimised", [&] {
+            EXPECT_EQ(dialog->Widget()->isMinimized(), !seen);
+            dialog->Widget()->showNormal();
+        })
+        .In(dialog)
+        .Press(Qt::Key_X)
+        .In(form)
+        .Do("nothing reached the main window", nothingBehind);
+    h.Play();
+    EXPECT_FALSE(dialog->Visible);
 }
