@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks what the Debian package holds and says of itself:
-#   check_package.sh <folder with the one .deb> <application id>
+#   check_package.sh <folder with the one .deb> <application id> <private ABI relation | none>
+# The relation is the one on Qt's private ABI that the installed Qt package provides, such as
+# "qt6-base-abi (= 6.4.2)", when the program is built on Qt's private API; else "none".
 set -uo pipefail
-dir=$1 id=$2
+dir=$1 id=$2 private_abi=$3
 
 shopt -s nullglob
 debs=("$dir"/*.deb)
@@ -52,6 +54,17 @@ grep -Eq '(^|[ ,])libqt6widgets6([ (,]|$)' <<<"$depends" || fail "Depends does n
 grep -Eq '(^|[ ,])libc6([ (,]|$)' <<<"$depends" || fail "Depends does not name libc6"
 # The windows are laid out for Liberation Sans's metrics; Qt's Wayland plugin is only a choice.
 grep -Eq '(^|[ ,])fonts-liberation([ (,]|$)' <<<"$depends" || fail "Depends does not name fonts-liberation"
+# Built on Qt's private API, it asks for the one Qt release it was built with, by the name the
+# installed Qt package provides; else for no private ABI at all. (dpkg-shlibdeps names the same
+# relation a second time where the program calls Qt's private symbols.)
+pins=$(grep -Eo 'qt6-base[a-z-]*-abi( \([^)]*\))?' <<<"$depends" | sort -u)
+if [ "$private_abi" = none ]; then
+    [ -z "$pins" ] || fail "Depends asks for Qt's private ABI ($pins), which the program does not use"
+else
+    [ "$pins" = "$private_abi" ] || fail "Depends asks for '${pins:-no private ABI}', not '$private_abi'"
+    installed=$(dpkg-query -W -f='${Provides}\n' 'libqt6core6*' 2>/dev/null | grep -Fo -- "$private_abi")
+    [ -n "$installed" ] || fail "no installed Qt Core package provides $private_abi"
+fi
 [ "$(field Recommends)" = qt6-wayland ] || fail "Recommends is '$(field Recommends)', not qt6-wayland"
 
 exit $status
