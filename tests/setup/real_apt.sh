@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The set-up commands with the machine's real apt, as root (skipped otherwise):
+# The set-up commands with the machine's real apt, as root, or through sudo -n as a user whom
+# sudo lets do anything without a password (skipped otherwise):
 # - a user the test creates, without sudo, runs play.sh from a folder whose path has a blank and
 #   accented letters, and is told a command for root; root runs it as it stands, and it works;
 # - while another program holds apt's locks for a few seconds, as unattended-upgrades or a
@@ -10,7 +11,12 @@
 #   real_apt.sh SOURCE_DIR WORK_DIR
 set -uo pipefail
 source_dir=$1 work=$2
-[ "$(id -u)" -eq 0 ] || { echo "skipped: needs root, to create a user and to run apt-get"; exit 77; }
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null && sudo -n true 2>/dev/null ||
+        { echo "skipped: needs root, or sudo without a password, to create a user and to run apt-get"; exit 77; }
+    rm -rf "$work" && mkdir -p "$work" || exit 1
+    exec sudo -n "$(realpath "$0")" "$(realpath "$source_dir")" "$(realpath "$work")"
+fi
 rm -rf "$work" && mkdir -p "$work" || exit 1
 
 failures=0
@@ -33,8 +39,14 @@ cleanup() {
     [ -n "$holder" ] && kill "$holder" 2>/dev/null
     userdel "$user" 2>/dev/null
     rm -rf "$tree"
+    # Run through sudo, the work folder is given back to the user who runs the tests.
+    [ -n "${SUDO_UID:-}" ] && chown -R "$SUDO_UID:$SUDO_GID" "$work"
 }
 trap cleanup EXIT
+# Should the test be killed, the user and the tree go all the same (the lock holder is the
+# test's own child, which ends with it).
+setsid -f "$source_dir/tests/setup/after_exit.sh" $$ "$(sed -n 's/^.*) [^ ]* \([^ ]* \)\{18\}\([0-9]*\) .*$/\2/p' /proc/$$/stat)" \
+    bash -c 'userdel "$1"; rm -rf "$2"' _ "$user" "$tree"
 
 # The user's copy of the set-up scripts, and the dpkg-query that reports the one package missing.
 mkdir -p "$tree/tools" "$tree/bin" "$tree/home" &&
