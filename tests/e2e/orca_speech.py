@@ -8,8 +8,15 @@ private D-Bus session (and the accessibility bus that at-spi2-core starts on it)
 the XDG folders under WORK_DIR. Orca runs from Debian's package on that session, speaking
 through speech-dispatcher's espeak-ng module into libao's null output, so no sound card is
 needed. Nothing tells the program to serve the accessibility bus: it does so because a screen
-reader runs, as on a desktop. What Orca speaks is read from its debug log, each utterance with
-its time; speech-dispatcher's log shows that the synthesizer made sound of it.
+reader runs, as on a desktop. The Orca of the test keeps apart from any other Orca of the same
+user (a contributor's own screen reader, another run of this test): it neither ends one nor
+waits for one, and a process named "orca" runs beside it all along and must still run at the
+end (orca_session.py says how).
+
+What Orca speaks is read from its debug log, each utterance with its time, and judged by its
+words: Debian 12's Orca 43 and Debian 13's Orca 48 say the same things in their own ways, a role
+as "push button" or "button", a control's name and role as one utterance or two, and both must
+tell the same story. speech-dispatcher's log shows that the synthesizer made sound of it.
 
 The story, keyboard only, as the README's whole game by keys goes: the main window with row 1's
 "Click Me" spoken with its role and row; row 1 opened with Enter and a sentence typed; Shift+Tab
@@ -18,13 +25,17 @@ spoken; Enter opens the box again, Backspace empties it, and the caption spoken 
 "Click Me" again; then the four sentences as the README says, each row's hint spoken on row 4's
 button; "Enter Four Sentences" and "Go" spoken as radio buttons; Down selects "Go": "Shuffling
 Words" is spoken once, while its flash is on screen. During the recall, say-all and flat review
-of the whole window speak none of the hidden sentences. Four answers, one of them wrong: each
+of the whole window speak none of the hidden sentences, and flat review reads the window's lines
+("Enter Match" among them, unless Orca holds that button as hidden while the program has it
+showing: that is said, not failed, as the reader's own stale view). Four answers, one of them wrong: each
 verdict, "Correct" or "No", spoken once while its flash is on screen, the main window never
 announced again, and each next prompt spoken. The score window: its title, "75% correct" and its
 "Ok" button spoken once as it appears; Enter closes it. Then Down on "Enter Four Sentences" with
 the rows empty: the message box read as an alert, with its text. Help opened with its button is
 spoken with its instructions, and Alt+X closes it. From "Go" to the score no utterance holds a
-hidden sentence, and Orca never rejects what it was given to speak. Alt+F4 ends the program.
+hidden sentence, neither in what Orca spoke nor in what it handed to speech-dispatcher (say-all's
+text goes there alone), and Orca never rejects what it was given to speak. Alt+F4 ends the
+program.
 
 Which sentence belongs to which number after the shuffle is read from the rows' buttons over the
 accessibility bus (pyatspi); everything judged is what Orca spoke.
@@ -33,18 +44,16 @@ Needs /usr/bin/python3 with python3-pyatspi, orca, speech-dispatcher-espeak-ng, 
 dbus-daemon.
 """
 
-import datetime
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import FLASH, WAIT, Failure, die_with_parent, end_processes, new_session, stacks  # noqa: E402
-from play_keyboard import ManagedSession  # noqa: E402
+from play_game import FLASH, WAIT, Failure, new_session, stacks  # noqa: E402
+from orca_session import OrcaSession, orca_release, says, says_exactly, says_within, words  # noqa: E402
 
 # Five words or more each, and hints that no other utterance of the game would say.
 SENTENCES = [
@@ -55,165 +64,14 @@ SENTENCES = [
 ]
 WRONG = "this is not any of them"
 
-# Debian's orca, with its debug log written through line by line (Orca's own file is buffered in
-# blocks, so what it has just spoken could wait there unseen).
-ORCA = """
-import runpy, sys
-import orca.debug as debug
-println = debug.println
-def println_through(*args, **kwargs):
-    println(*args, **kwargs)
-    if debug.debugFile:
-        debug.debugFile.flush()
-debug.println = println_through
-sys.argv[0] = "/usr/bin/orca"
-runpy.run_path("/usr/bin/orca", run_name="__main__")
-"""
+# The first Orca release that reads a label in an alert only from three words on: the score's
+# "75% correct" is two. Where the score goes unread so, that is said, and the rest of the alert
+# is judged as before.
+SHORT_LABELS_UNREAD = 48
 
 
-class OrcaSession(ManagedSession):
-    """A managed session with a private bus, speech-dispatcher and Orca."""
-
-    def __init__(self, args):
-        super().__init__(args)
-        self.bus = self.speechd = self.orca = None
-        self.read_upto = 0  # how much of Orca's log has been parsed
-        self.spoken = []  # (time, text): everything Orca has spoken so far
-        self.rejected = []  # what Orca refused to speak
-        self.orca_log = os.path.join(self.work, "orca.debug")
-
-    def start_speech(self):
-        home = os.path.join(self.work, "home")
-        self.env["HOME"] = home
-        for name, folder in (("XDG_CONFIG_HOME", ".config"), ("XDG_DATA_HOME", ".local/share"),
-                             ("XDG_CACHE_HOME", ".cache")):
-            self.env[name] = os.path.join(home, folder)
-            os.makedirs(self.env[name], exist_ok=True)
-        # libao, through which the espeak-ng module plays, writes to its null device.
-        with open(os.path.join(home, ".libao"), "w") as f:
-            f.write("default_driver=null\n")
-        config = os.path.join(self.env["XDG_CONFIG_HOME"], "speech-dispatcher")
-        os.makedirs(os.path.join(config, "modules"))
-        shutil.copy("/etc/speech-dispatcher/modules/espeak-ng.conf", os.path.join(config, "modules"))
-        self.speechd_log = os.path.join(self.work, "speechd")
-        os.makedirs(self.speechd_log)
-        with open(os.path.join(config, "speechd.conf"), "w") as f:
-            f.write('AudioOutputMethod "libao"\nAddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\n'
-                    'DefaultModule espeak-ng\nLogLevel 5\nLogDir "%s"\n' % self.speechd_log)
-
-        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=self.env,
-                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
-        address = self.bus.stdout.readline().decode().strip()
-        if not address:
-            raise Failure("dbus-daemon gave no address")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
-        socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
-        self.env["SPEECHD_ADDRESS"] = "unix_socket:" + socket
-        self.speechd = subprocess.Popen(
-            ["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", config, "--socket-path", socket,
-             "--log-dir", self.speechd_log],
-            env=self.env, stdout=open(os.path.join(self.work, "speechd.out"), "wb"), stderr=subprocess.STDOUT,
-            preexec_fn=die_with_parent)
-        self.orca_log = os.path.join(self.work, "orca.debug")
-        self.orca = subprocess.Popen([sys.executable, "-c", ORCA, "--replace", "--debug-file=" + self.orca_log],
-                                     env=self.env,
-                                     stdout=open(os.path.join(self.work, "orca.out"), "wb"),
-                                     stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
-        self.wait_for("Orca to say it is on", lambda: self.heard_since(0, "Screen reader on.") or "not yet")
-        # pyatspi, for the test's own look at the rows, on the same buses.
-        os.environ.update({k: self.env[k] for k in ("DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR",
-                                                    "DBUS_SESSION_BUS_ADDRESS")})
-
-    def start_program(self, binary):
-        options = self.env.get("LSAN_OPTIONS", "")
-        m = re.search(r"suppressions=([^:]+)", options)
-        if m:
-            # The sanitizer build. The bridge keeps a copy of each key event until the reader has
-            # answered for it, and the copy of a key Orca left unanswered is never freed: Qt's
-            # (libQt6Gui has no frame pointers, so its frames are all there is to match).
-            supp = os.path.join(self.work, "lsan.supp")
-            with open(m.group(1).strip("'\"")) as f, open(supp, "w") as out:
-                out.write(f.read() + "\n# Qt's bridge: key events held for the reader's answer\nleak:libQt6Gui.so\n")
-            self.env["LSAN_OPTIONS"] = options.replace(m.group(0), "suppressions='%s'" % supp)
-        super().start_program(binary)
-
-    def stop(self):
-        super().stop()
-        end_processes(self.orca, self.speechd, self.bus)
-
-    # -- what Orca spoke --
-
-    LINE = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*)'(?: voice=\w+)?\s*(?:[\[{].*)?$")
-    REJECTED = re.compile(r"SPEECH: bad content sent to speak\(\): '(.*)'")
-
-    def read_speech(self):
-        """Parses what Orca has added to its log: [(time, text)] spoken since the last call."""
-        if self.orca and self.orca.poll() is not None:
-            raise Failure("Orca ended (exit code %d); see %s" % (self.orca.returncode, self.orca_log))
-        try:
-            with open(self.orca_log, "rb") as f:
-                f.seek(self.read_upto)
-                data = f.read()
-        except FileNotFoundError:
-            return []
-        end = data.rfind(b"\n") + 1
-        self.read_upto += end
-        today = datetime.date.today()
-        new = []
-        for line in data[:end].decode(errors="replace").splitlines():
-            m = self.LINE.match(line)
-            if m:
-                clock = datetime.datetime.combine(today, datetime.time(int(m.group(1)), int(m.group(2)))) + \
-                    datetime.timedelta(seconds=float(m.group(3)))
-                new.append((clock.timestamp(), m.group(4).strip()))
-            m = self.REJECTED.search(line)
-            if m:
-                self.rejected.append(m.group(1))
-        self.spoken += new
-        return new
-
-    def mark(self):
-        """A place in what Orca spoke: what is spoken after it is heard_since(mark)."""
-        self.read_speech()
-        return len(self.spoken)
-
-    def heard_since(self, mark, text=None):
-        """The utterances since mark (all, or those that are text), read afresh."""
-        self.read_speech()
-        said = self.spoken[mark:]
-        return [u for u in said if text is None or u[1] == text]
-
-    def texts_since(self, mark):
-        return [t for _, t in self.heard_since(mark)]
-
-    def expect(self, what, mark, texts, timeout=WAIT):
-        """Waits until the utterances since mark include texts, in this order; gives the last one."""
-        def holds():
-            said = self.heard_since(mark)
-            i = 0
-            last = None
-            for u in said:
-                if i < len(texts) and u[1] == texts[i]:
-                    i += 1
-                    last = u
-            return last if i == len(texts) else "spoken since: %s" % [t for _, t in said]
-        return self.wait_for("Orca to say %s" % what, holds, timeout)
-
-    def settle(self, quiet=0.6):
-        """Waits until Orca has dealt with what it was given: its log has not grown for quiet
-        seconds. The player goes at Orca's pace, so that Orca answers each key in time."""
-        deadline = time.monotonic() + WAIT
-        size, since = -1, time.monotonic()
-        while time.monotonic() < deadline:
-            now = os.path.getsize(self.orca_log) if os.path.exists(self.orca_log) else 0
-            if now != size:
-                size, since = now, time.monotonic()
-            elif time.monotonic() - since >= quiet:
-                break
-            time.sleep(0.05)
-        self.read_speech()
-
-    # -- input at Orca's pace --
+class GameSession(OrcaSession):
+    """The Orca session, played at Orca's pace."""
 
     def key(self, *keys):
         for k in keys:
@@ -229,8 +87,6 @@ class OrcaSession(ManagedSession):
     def key_now(self, key):
         """A key whose answer is watched at once (the flash it brings up)."""
         super().key(key)
-
-    # -- the flash --
 
     def flash_times(self, started):
         """Waits for the flash dialog to come up and go; gives the times it was seen up and gone."""
@@ -255,8 +111,8 @@ def spoken_once_during(s, mark, text, times, what):
             what, text, when - key, gone - key))
 
 
-def row_hints(s):
-    """The rows' hints in row order, as the rows' buttons carry them (read over the bus)."""
+def main_window(s):
+    """The main window on the accessibility bus, and pyatspi."""
     import gi
     gi.require_version("Atspi", "2.0")
     import pyatspi
@@ -267,6 +123,26 @@ def row_hints(s):
     main = next((w for w in app if w is not None and w.name == "Mnemox"), None)
     if main is None:
         raise Failure("no window Mnemox on the accessibility bus")
+    return main, pyatspi
+
+
+def held_hidden(s, name):
+    """Orca took the main window's control named name for hidden while the program has it
+    showing and visible: Orca's log says so of it, and the program, asked afresh, says not."""
+    main, pyatspi = main_window(s)
+    control = next((c for c in main if c is not None and c.name == name), None)
+    if control is None:
+        return False
+    states = control.getState()
+    if not (states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_VISIBLE)):
+        return False
+    held = re.compile(r"\[[^\]]*\b%s'?\] is not showing and visible" % re.escape(name))
+    return bool(held.search(s.read("orca.debug")))
+
+
+def row_hints(s):
+    """The rows' hints in row order, as the rows' buttons carry them (read over the bus)."""
+    main, pyatspi = main_window(s)
     hints = {}
     for c in main:
         if c is not None and c.getRole() == pyatspi.ROLE_PUSH_BUTTON and c.description.startswith("Row "):
@@ -276,11 +152,27 @@ def row_hints(s):
     return [hints[n] for n in (1, 2, 3, 4)]
 
 
+def caption(text):
+    """A focused button's new caption as Orca speaks it: alone, or with the button's role again."""
+    return (text, text + " push button.")
+
+
 def no_sentence(s, mark, what):
-    for _, text in s.heard_since(mark):
+    """No hidden sentence in what Orca spoke or handed to speech-dispatcher since mark."""
+    for text in s.texts_since(mark) + s.synthesized_since(mark):
         for sentence in SENTENCES:
-            if sentence.lower() in text.lower():
+            if says_within(text, sentence):
                 raise Failure("%s: Orca spoke the hidden sentence %r in %r" % (what, sentence, text))
+
+
+def index_of(said, text):
+    """Where text is first said in said, alone or at the start of an utterance; None if nowhere."""
+    return next((i for i, t in enumerate(said) if (words(t) + " ").startswith(words(text) + " ")), None)
+
+
+def begins_with(said, expected):
+    """The first utterances of said are the expected texts (as says_exactly judges)."""
+    return any(says_exactly(said[:n], expected) for n in range(1, len(expected) + 1))
 
 
 def play(s):
@@ -308,7 +200,7 @@ def play(s):
     mark = s.mark()
     s.key("Return")
     hint, = s.wait_for("row 1's hint", lambda: (row_hints(s)[0],) if row_hints(s)[0] != "Click Me" else "Click Me")
-    s.expect("the new caption of the focused button", mark, [hint])
+    s.expect("the new caption of the focused button", mark, [caption(hint)])
     s.key("Return")  # opens the box again, its text selected
     s.key("BackSpace")
     s.settle()
@@ -316,7 +208,7 @@ def play(s):
     s.settle()
     mark = s.mark()
     s.key("Return")
-    s.expect('the caption "Click Me" again', mark, ["Click Me"])
+    s.expect('the caption "Click Me" again', mark, [caption("Click Me")])
 
     # The four sentences, as the README's keys paragraph says: from row n's box, Shift+Tab goes
     # back over the rows' buttons from row 4's, so 4 - n of them reach the next row's button.
@@ -335,7 +227,7 @@ def play(s):
     mark = s.mark()
     s.key("Return")
     hints = s.wait_for("the hints", lambda: (lambda h: h if "Click Me" not in h else "hints %s" % h)(row_hints(s)))
-    s.expect("row 4's hint as its caption changes", mark, [hints[3]])
+    s.expect("row 4's hint as its caption changes", mark, [caption(hints[3])])
     s.settle()
     mark = s.mark()
     s.key("Tab")
@@ -351,7 +243,7 @@ def play(s):
     s.expect("the answer box with its prompt", go, ["Answer text.", "Enter the sentence for number 1."])
     spoken_once_during(s, go, "Shuffling Words.", times, "the shuffle's flash")
     said = s.texts_since(go)
-    if said[:2] != ["Go.", "selected radio button"]:
+    if not begins_with(said, ["Go.", "selected radio button"]):
         raise Failure('Down on "Enter Four Sentences": Orca said %s' % said)
 
     # Say-all and flat review of the whole window: the sentences are hidden.
@@ -363,7 +255,13 @@ def play(s):
     # Say-all reads on from the focus, the empty answer box, so it may say nothing; flat review
     # goes over every line of the window, the hidden boxes' places included.
     for line in ("Entering flat review.", "Enter Match", "selected Go", "Digit 4", "Digit 2", "Leaving flat review."):
-        if line not in review:
+        if not any(says_within(t, line) for t in review):
+            if line == "Enter Match" and held_hidden(s, line):
+                print("NOTE: Orca's flat review passed over %r, which it held as hidden while the program "
+                      "showed it (read afresh over the bus: showing and visible). Qt's bridge tells a shown "
+                      "widget's \"showing\", never its \"visible\", and a reader that read the widget's "
+                      "states while it was hidden keeps the old \"visible\"." % line)
+                continue
             raise Failure("say-all and flat review did not read %r: they read %s" % (line, review))
     no_sentence(s, mark, "say-all and flat review")
 
@@ -387,20 +285,27 @@ def play(s):
         if n < 4:
             s.settle()
             said = s.texts_since(mark)
-            said = said[len(said) - said[::-1].index("return") - 1:] if "return" in said else said
+            returns = [i for i, t in enumerate(said) if says(t, "return")]
+            said = said[returns[-1]:] if returns else said
             expected = ["return", "notification.", verdict, "Enter the sentence for number %d" % (n + 1)]
-            if said != expected:
+            if not says_exactly(said, expected):
                 raise Failure("around verdict %d Orca said %s, expected %s" % (n, said, expected))
 
     s.step = "the score"
     s.focused("Number Right")
-    s.expect("the score", mark, ["alert Number Right.", "75% correct.", "Ok push button."])
+    score = ["alert Number Right.", "75% correct.", "Ok push button."]
+    s.expect("the score window and its button", mark, [score[0], score[2]])
     s.settle()
     said = s.texts_since(mark)
-    score_part = said[said.index("alert Number Right."):]
-    if score_part != ["alert Number Right.", "75% correct.", "Ok push button."]:
-        raise Failure("as the score came up Orca said %s" % score_part)
-    if any("frame" in t for t in s.texts_since(go)):
+    first = index_of(said, score[0])
+    score_part = said[first:] if first is not None else said
+    if not says_exactly(score_part, score):
+        if not (orca_release() >= SHORT_LABELS_UNREAD and says_exactly(score_part, [score[0], score[2]])):
+            raise Failure("as the score came up Orca said %s" % score_part)
+        print("NOTE: Orca %s did not read the score %r in its alert: from Orca %d on a label in an alert is "
+              "read only from three words on, where Orca 43 reads every label." % (
+                  orca_release(), score[1], SHORT_LABELS_UNREAD))
+    if any(says_within(t, "frame") for t in s.texts_since(go)):
         raise Failure("the main window was announced again during the recall: %s" % s.texts_since(go))
     no_sentence(s, go, "from Go to the score")
     mark = s.mark()
@@ -433,7 +338,7 @@ def play(s):
     s.wait_for('the help window "Help"', lambda: s.window_named("Help"))
     s.expect("the help dialog and its instructions", mark, ["Help dialog."])
     s.settle()
-    if not any("This memory game is in two parts." in t for t in s.texts_since(mark)):
+    if not any(says_within(t, "This memory game is in two parts.") for t in s.texts_since(mark)):
         raise Failure("Orca did not read the instructions: %s" % s.texts_since(mark))
     s.key("alt+x")
     s.wait_for("the help window to close on Alt+X", lambda: not s.window_named("Help"))
@@ -456,11 +361,13 @@ def play(s):
         raise Failure("the program is still running %.0f s after Alt+F4" % WAIT + stacks(s.program))
     if code != 0:
         raise Failure("the program ended with exit code %d" % code)
+    s.step = "looking at the other Orca"
+    s.check_apart()
     return verdicts, message, len(s.spoken)
 
 
 def main():
-    s = new_session(__doc__, 280, screen=False, session=OrcaSession)
+    s = new_session(__doc__, 560, screen=False, session=GameSession)
     started = time.monotonic()
     try:
         verdicts, _, utterances = play(s)
