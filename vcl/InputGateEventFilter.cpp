@@ -1,9 +1,9 @@
 // The gate's door on Qt's public API alone: the window system's input is seen as Qt sends it to a
 // window of the program (a spontaneous event to the QWindow, before the window hands it to its
-// widgets). Input that must wait is kept as a copy of its event and sent to its window in its
-// turn. What Qt drops before it reaches a window, a key or a click meant for a window that a
-// modal one blocks, never comes here: docs/qt-private-api.md tells what differs from the door in
-// front of Qt's own handling (InputGateWindowSystem.cpp).
+// widgets). Input that must wait is kept (a copy of its event, or for the pointer what its event
+// says) and sent to its window in its turn. What Qt drops before it reaches a window, a key or a
+// click meant for a window that a modal one blocks, never comes here: docs/qt-private-api.md
+// tells what differs from the door in front of Qt's own handling (InputGateWindowSystem.cpp).
 
 #include "InputGateDoor.h"
 
@@ -11,9 +11,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPointingDevice>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
@@ -80,25 +82,63 @@ bool Begins(const QEvent& event)
     }
 }
 
-// Input of the pointer as it comes to another window, at the same place of the screen.
-std::unique_ptr<QEvent> AimedAt(const QEvent& event, const QWindow& window)
+// What an event of the pointer says, kept while it waits. A copy of the event itself would not
+// do: it shares its point with the pointing device's, which later input changes.
+struct Pointer {
+    QEvent::Type type = QEvent::None;
+    QPointF position;
+    QPointF globalPosition;
+    Qt::MouseButton button = Qt::NoButton;
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers modifiers;
+    Qt::MouseEventSource source = Qt::MouseEventNotSynthesized;
+    QPointer<const QPointingDevice> device;
+    quint64 timestamp = 0;
+    QPoint pixelDelta;
+    QPoint angleDelta;
+    Qt::ScrollPhase phase = Qt::NoScrollPhase;
+    bool inverted = false;
+};
+
+Pointer Kept(const QSinglePointEvent& event)
 {
+    Pointer kept;
+    kept.type = event.type();
+    kept.position = event.position();
+    kept.globalPosition = event.globalPosition();
+    kept.button = event.button();
+    kept.buttons = event.buttons();
+    kept.modifiers = event.modifiers();
+    kept.device = event.pointingDevice();
+    kept.timestamp = event.timestamp();
     if (IsMouse(event)) {
-        const auto& mouse = static_cast<const QMouseEvent&>(event);
-        const QPointF local = window.mapFromGlobal(mouse.globalPosition());
-        auto aimed = std::make_unique<QMouseEvent>(mouse.type(), local, local, mouse.globalPosition(), mouse.button(),
-                                                   mouse.buttons(), mouse.modifiers(), mouse.source(),
-                                                   mouse.pointingDevice());
-        aimed->setTimestamp(mouse.timestamp());
-        return aimed;
+        kept.source = static_cast<const QMouseEvent&>(event).source();
+    } else if (event.type() == QEvent::Wheel) {
+        const auto& wheel = static_cast<const QWheelEvent&>(event);
+        kept.source = wheel.source();
+        kept.pixelDelta = wheel.pixelDelta();
+        kept.angleDelta = wheel.angleDelta();
+        kept.phase = wheel.phase();
+        kept.inverted = wheel.inverted();
     }
-    const auto& wheel = static_cast<const QWheelEvent&>(event);
-    const QPointF local = window.mapFromGlobal(wheel.globalPosition());
-    auto aimed = std::make_unique<QWheelEvent>(local, wheel.globalPosition(), wheel.pixelDelta(), wheel.angleDelta(),
-                                               wheel.buttons(), wheel.modifiers(), wheel.phase(), wheel.inverted(),
-                                               wheel.source(), wheel.pointingDevice());
-    aimed->setTimestamp(wheel.timestamp());
-    return aimed;
+    return kept;
+}
+
+// The event anew, at `local` in the window it goes to.
+std::unique_ptr<QInputEvent> Remade(const Pointer& kept, const QPointF& local)
+{
+    const QPointingDevice* device = kept.device ? kept.device.data() : QPointingDevice::primaryPointingDevice();
+    std::unique_ptr<QInputEvent> event;
+    if (kept.type == QEvent::Wheel)
+        event = std::make_unique<QWheelEvent>(local, kept.globalPosition, kept.pixelDelta, kept.angleDelta, kept.buttons,
+                                              kept.modifiers, kept.phase, kept.inverted, kept.source, device);
+    else if (kept.type == QEvent::Enter)
+        event = std::make_unique<QEnterEvent>(local, local, kept.globalPosition, device);
+    else
+        event = std::make_unique<QMouseEvent>(kept.type, local, local, kept.globalPosition, kept.button, kept.buttons,
+                                              kept.modifiers, kept.source, device);
+    event->setTimestamp(kept.timestamp);
+    return event;
 }
 
 class EventFilterDoor : public QObject, public InputGate::Door {
@@ -121,9 +161,14 @@ protected:
         const bool begins = Begins(*event);
         if (MayPassNow(begins))
             return Pass(window, *event, false);
-        Queue(begins, [this, window = QPointer<QWindow>(window), copy = std::shared_ptr<QEvent>(event->clone())] {
-            Pass(window, *copy, true);
-        });
+        if (IsPointer(*event) || event->type() == QEvent::Enter) {
+            Queue(begins, [this, window = QPointer<QWindow>(window),
+                           kept = Kept(static_cast<const QSinglePointEvent&>(*event))] { PassPointer(window, kept); });
+        } else {
+            Queue(begins, [this, window = QPointer<QWindow>(window), copy = std::shared_ptr<QEvent>(event->clone())] {
+                Pass(window, *copy, true);
+            });
+        }
         return true;
     }
 
@@ -131,25 +176,17 @@ private:
     // Hands the input on; whether it was dealt with here, rather than left to go on as Qt sends
     // it (input that has waited is always sent from here). A key goes to the window that takes
     // input when it is meant for one that a modal window blocks, or, having waited, for one that
-    // has gone since: the keyboard's focus is there. Input of the pointer that has waited goes to
-    // what is under the pointer by then; a window that a modal one blocks gets none of it, as Qt
-    // gives it none.
+    // has gone since: the keyboard's focus is there. A window that a modal one blocks gets no
+    // other input, as Qt gives it none.
     bool Pass(QWindow* window, QEvent& event, bool waited)
     {
         QWindow* handle = InputHandle();
         QWindow* target = window;
-        std::unique_ptr<QEvent> aimed;
         if (IsKey(event)) {
             if (!handle)
                 return true; // no window takes input
             if (target != handle && (!target || Blocked(*target) || (waited && !target->isVisible())))
                 target = handle;
-        } else if (waited && IsPointer(event)) {
-            QWindow* under = WindowUnder(static_cast<const QSinglePointEvent&>(event).globalPosition(), handle);
-            if (under && under != target) {
-                target = under;
-                aimed = AimedAt(event, *under);
-            }
         }
         const bool blocked = target && !IsKey(event) && Blocked(*target);
         if (blocked && handle && target != handle && Begins(event)) {
@@ -161,8 +198,23 @@ private:
             return false;
         if (!target || (blocked && !QApplication::activePopupWidget()))
             return true;
-        QCoreApplication::sendEvent(target, aimed ? aimed.get() : &event);
+        QCoreApplication::sendEvent(target, &event);
         return true;
+    }
+
+    // Input of the pointer that has waited goes to what is under the pointer by then.
+    void PassPointer(QWindow* window, const Pointer& kept)
+    {
+        QWindow* target = window;
+        if (kept.type != QEvent::Enter) {
+            if (QWindow* under = WindowUnder(kept.globalPosition, InputHandle()))
+                target = under;
+        }
+        if (!target)
+            return;
+        const std::unique_ptr<QInputEvent> event =
+            Remade(kept, target == window ? kept.position : target->mapFromGlobal(kept.globalPosition));
+        Pass(target, *event, true);
     }
 };
 

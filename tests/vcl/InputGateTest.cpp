@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +51,34 @@ TEST_F(LayerTest, HeldInputComesInItsOrderOnceWhenLetGo)
             EXPECT_EQ(form->Edit1->Text(), "abc!de");
             EXPECT_EQ(gate->Waiting(), 0);
         });
+    h.Play();
+}
+
+// Clicks that wait come on where they were made, each on its own control, in their order, also
+// when the pointer has gone elsewhere since.
+TEST_F(LayerTest, HeldClicksComeOnWhereTheyWereMade)
+{
+    const int holder = 0;
+    vcl::InputGate* gate = vcl::InputGate::Instance();
+    ASSERT_NE(gate, nullptr);
+    h.Do("hold and click three controls", [&] {
+         gate->Hold(&holder);
+         QWidget* window = form->Widget();
+         for (const vcl::TControl* control :
+              {(vcl::TControl*)form->Button1, (vcl::TControl*)form->RadioButton2, (vcl::TControl*)form->Button2}) {
+             QWidget* widget = control->Widget();
+             harness::input::Click(window->windowHandle(), widget->mapTo(window, widget->rect().center()));
+         }
+         harness::input::Deliver();
+         EXPECT_TRUE(form->events.empty()) << "a click went past the holder";
+         // Each press and release, and what Qt makes of them at the windows' events (the pointer's
+         // coming and its moves).
+         EXPECT_GE(gate->Waiting(), 6);
+         gate->LetGo(&holder);
+     }).Do("look", [&] {
+        EXPECT_EQ(form->events, (std::vector<std::string>{"Button1", "RadioButton2 other=off", "Button2"}));
+        EXPECT_EQ(gate->Waiting(), 0);
+    });
     h.Play();
 }
 
