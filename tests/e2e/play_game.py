@@ -712,6 +712,7 @@ def new_session(doc, last_resort, screen=True, options=None, session=None):
     os.makedirs(args.work)
 
     run_processes.hold_descendants()
+    sys.stdout, sys.stderr = Unbroken(sys.stdout), Unbroken(sys.stderr)
     signal.signal(signal.SIGTERM, on_signal)
     signal.signal(signal.SIGINT, on_signal)
     signal.signal(signal.SIGHUP, on_signal)
@@ -722,12 +723,37 @@ def new_session(doc, last_resort, screen=True, options=None, session=None):
     return (session or Session)(args)
 
 
+class Unbroken:
+    """A standard stream that drops what is written once its reader has gone (ctest, stopped
+    with Ctrl+C, takes its end of the pipe with it), so that the run still ends its processes."""
+
+    def __init__(self, stream):
+        self._stream = stream
+
+    def write(self, text):
+        try:
+            return self._stream.write(text)
+        except (OSError, ValueError):
+            return len(text)
+
+    def flush(self):
+        try:
+            self._stream.flush()
+        except (OSError, ValueError):
+            pass
+
+    def __getattr__(self, name):
+        return getattr(self._stream, name)
+
+
 _stopping = False
 
 
 def on_signal(number, _frame):
-    """The first signal ends the run as a Failure; the ending itself goes on through later ones."""
+    """The first signal ends the run as a Failure; the ending itself goes on through later ones
+    (ctest's own end, which follows a Ctrl+C, sends the run SIGTERM)."""
     if not _stopping:
+        stopping()
         raise Failure("stopped by signal %d" % number)
 
 

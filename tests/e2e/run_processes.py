@@ -16,6 +16,7 @@ the folders of the run's own under /tmp (private_folder). A test run by a user o
 runs the compositor as that user, which needs no user made.
 """
 
+import atexit
 import ctypes
 import os
 import pwd
@@ -235,6 +236,7 @@ class RunUser:
             raise OSError("useradd %s failed (exit code %d): %s" % (self.name, code, out))
         entry = pwd.getpwnam(self.name)
         self.uid, self.gid = entry.pw_uid, entry.pw_gid
+        atexit.register(self.remove)  # also when the script ends by an error of its own
 
     def remove(self):
         problems = remove_user(self.name)
