@@ -7,9 +7,9 @@
 //   the bridge reads them unchecked, and a missing one crashes it;
 // - a range passed to the bridge for its extents spans no more than the object's text: the bridge
 //   goes over every offset of it;
-// - no write to a text is passed to the bridge, which answers every write with true; a write is
-//   answered by the box, false when the box takes no input (it is hidden) or kept nothing, and
-//   then the box holds what it held;
+// - no write to a text is passed to the bridge, which answers every write with true; a write (or
+//   a move of an edit box's caret or selection) is answered by the box, false when the box takes
+//   no input (it is hidden) or kept nothing, and then the box holds what it held;
 // - a refusal is one of D-Bus's own errors, and says why.
 // Each call passed is then made as the bridge makes it, through the object's accessible
 // interfaces, so that the sanitizers see what the bridge would do with it.
@@ -484,8 +484,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         case vcl::TBusVerdict::Answer:
             break;
         case vcl::TBusVerdict::Write:
-            if (call.interface() != QLatin1String("org.a11y.atspi.EditableText"))
-                Fail(in, "only a write to a text is answered by the box", Describe(call));
+            if (call.interface() != QLatin1String("org.a11y.atspi.EditableText") &&
+                !(call.interface() == QLatin1String("org.a11y.atspi.Text") && callee &&
+                  callee->role() == QAccessible::EditableText))
+                Fail(in, "only a write to a text, or a move in an edit box, is answered by the box", Describe(call));
             CheckWrite(in, call);
             break;
         }

@@ -423,6 +423,30 @@ public:
         return done->value_or(true);
     }
 
+    // The caret and the selection move only while the box is shown (the player cannot move them
+    // in a hidden box either); the answer is whether they moved as asked.
+    bool MoveCaret(int position)
+    {
+        if (!Visible())
+            return false;
+        setCursorPosition(position);
+        return cursorPosition() == std::clamp(position, 0, characterCount());
+    }
+    bool Select(int index, int start, int end)
+    {
+        if (index != 0 || !Visible())
+            return false;
+        setSelection(0, start, end);
+        return true;
+    }
+    bool Unselect(int index)
+    {
+        if (index != 0 || selectionCount() == 0)
+            return false;
+        removeSelection(0);
+        return selectionCount() == 0;
+    }
+
     // A copy of the text the box shows; a hidden box shows none, and the clipboard keeps what
     // it had.
     bool Copy(int start, int end)
@@ -909,8 +933,9 @@ void Update(QAccessibleEvent* event)
 
 std::optional<bool> AnswerTextWrite(const QDBusMessage& call)
 {
+    const bool moves = call.interface() == QLatin1String("org.a11y.atspi.Text");
     if (call.type() != QDBusMessage::MethodCallMessage ||
-        call.interface() != QLatin1String("org.a11y.atspi.EditableText"))
+        (!moves && call.interface() != QLatin1String("org.a11y.atspi.EditableText")))
         return std::nullopt;
     EditAccessible* edit = EditAt(call.path());
     if (!edit)
@@ -923,6 +948,18 @@ std::optional<bool> AnswerTextWrite(const QDBusMessage& call)
         signature += arg.metaType() == QMetaType::fromType<int>()       ? u'i'
                      : arg.metaType() == QMetaType::fromType<QString>() ? u's'
                                                                         : u'?';
+    if (moves) {
+        if (member == QLatin1String("SetCaretOffset") && signature == QLatin1String("i"))
+            return edit->MoveCaret(args.at(0).toInt());
+        if (member == QLatin1String("SetSelection") && signature == QLatin1String("iii"))
+            return edit->Select(args.at(0).toInt(), args.at(1).toInt(), args.at(2).toInt());
+        if (member == QLatin1String("AddSelection") && signature == QLatin1String("ii"))
+            return edit->selectionCount() == 0 && edit->Select(0, args.at(0).toInt(), args.at(1).toInt()) &&
+                   edit->selectionCount() == 1;
+        if (member == QLatin1String("RemoveSelection") && signature == QLatin1String("i"))
+            return edit->Unselect(args.at(0).toInt());
+        return std::nullopt;
+    }
     if (member == QLatin1String("InsertText") && signature == QLatin1String("isi")) {
         const int at = args.at(0).toInt();
         return edit->Write(at, at, FirstCharacters(StringArgument(call, 1), args.at(2).toInt()));

@@ -28,10 +28,11 @@ enum class TAnnouncement {
 void SetAnnouncement(TForm& form, TAnnouncement announcement);
 
 // A reader's call over the accessibility bus that changes an edit box's text (EditableText's
-// InsertText, DeleteText, SetTextContents, CutText, PasteText) or copies it (CopyText), made as
-// the box's own interface makes it, in characters: the answer the reader is given, whether the
-// write took effect; none when the call is not such a write to one of our boxes (the bus then
-// answers false: nothing else of the program takes a reader's writes).
+// InsertText, DeleteText, SetTextContents, CutText, PasteText), copies it (CopyText) or moves its
+// caret or selection (Text's SetCaretOffset, SetSelection, AddSelection, RemoveSelection), made
+// as the box's own interface makes it, in characters: the answer the reader is given, whether
+// the call took effect; none when the call is not such a call to one of our boxes (the bus then
+// answers a write with false: nothing else of the program takes a reader's writes).
 std::optional<bool> AnswerTextWrite(const QDBusMessage& call);
 
 } // namespace vcl

@@ -1,6 +1,7 @@
 #include "AccessibleCalls.h"
 
 #include "Accessible.h"
+#include "Edit.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QDBusVirtualObject>
 #include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 #include <cstring>
 #include <iterator>
@@ -241,6 +243,22 @@ const TBusMethod* MethodOf(const QString& interface, const QString& member, bool
     return nullptr;
 }
 
+// One of our edit boxes, whose caret and selection a reader's call moves as the box's own
+// interface does, answered with whether it took effect (the bridge answers true whatever).
+bool OurBox(QAccessibleInterface* callee)
+{
+    auto* widget = callee ? qobject_cast<QWidget*>(callee->object()) : nullptr;
+    const TControl* control = widget ? TControl::FromWidget(widget) : nullptr;
+    return control && control->Widget() == widget && dynamic_cast<const TEdit*>(control);
+}
+
+bool MovesCaretOrSelection(const QString& interface, const QString& member)
+{
+    return interface == QLatin1String(text) &&
+           (member == QLatin1String("SetCaretOffset") || member == QLatin1String("SetSelection") ||
+            member == QLatin1String("AddSelection") || member == QLatin1String("RemoveSelection"));
+}
+
 // A reader's check that the object is there: the connection answers it whatever the object.
 bool AboutTheConnection(const QString& interface)
 {
@@ -351,7 +369,7 @@ TBusVerdict CheckBusCall(const QDBusMessage& call, QAccessibleInterface* callee)
                                .arg(characters)
                                .arg(children));
     }
-    if (interface == QLatin1String(editableText))
+    if (interface == QLatin1String(editableText) || (MovesCaretOrSelection(interface, member) && OurBox(callee)))
         return {TBusVerdict::Write, {}, {}, {}};
     return {};
 }

@@ -25,7 +25,8 @@ struct TBusVerdict {
         Pass,   // to the bridge, which can act on it safely
         Refuse, // answered with the error `error`, saying `why`
         Answer, // answered with `reply`
-        Write,  // a write to a text, answered with whether it took effect (AnswerTextWrite)
+        Write,  // a write to a text, or a move of an edit box's caret or selection, answered
+                // with whether it took effect (AnswerTextWrite)
     };
     TKind kind = Pass;
     QString error;

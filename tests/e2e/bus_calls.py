@@ -338,6 +338,8 @@ def hostile_calls(bus: Bus, s: Session):
         answers("DeleteText in the hidden box", hidden, EDITABLE, "DeleteText", "ii", (0, 4), false),
         answers("CutText in the hidden box", hidden, EDITABLE, "CutText", "ii", (0, 4), false),
         answers("PasteText into the hidden box", hidden, EDITABLE, "PasteText", "i", (0,), false),
+        answers("SetCaretOffset in the hidden box", hidden, TEXT, "SetCaretOffset", "i", (0,), false),
+        answers("SetSelection in the hidden box", hidden, TEXT, "SetSelection", "iii", (0, 0, 0), false),
         answers("InsertText into an image", image, EDITABLE, "InsertText", "isi", (0, "x", 1), false),
         answers("SetTextContents of an image", image, EDITABLE, "SetTextContents", "s", ("x",), false),
         answers("InsertText into a button", row1, EDITABLE, "InsertText", "isi", (0, "x", 1), false),

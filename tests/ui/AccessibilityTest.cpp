@@ -520,6 +520,56 @@ TEST_F(GameTest, ReadersWritesAreAnsweredWithTheirEffect)
     h.Play();
 }
 
+// A reader's move of a box's caret or selection over the bus is answered with whether it moved:
+// never in a hidden box, where the player cannot move them either.
+TEST_F(GameTest, CaretAndSelectionMovesAreAnsweredWithTheirEffect)
+{
+    struct Move {
+        const char* what;
+        const char* member;
+        QVariantList args;
+        bool answer;
+        int cursor;       // the caret's place after it
+        std::string selected; // the selected text after it
+    };
+    const Move shown[] = {
+        {"the caret to 2", "SetCaretOffset", {2}, true, 2, ""},
+        {"a selection of 1 to 3", "SetSelection", {0, 1, 3}, true, 3, "bc"},
+        {"a second selection", "AddSelection", {0, 1}, false, 3, "bc"},
+        {"the removal of a second selection", "RemoveSelection", {1}, false, 3, "bc"},
+        {"the removal of the selection", "RemoveSelection", {0}, true, 3, ""},
+        {"the removal of no selection", "RemoveSelection", {0}, false, 3, ""},
+        {"a selection added of 0 to 2", "AddSelection", {0, 2}, true, 2, "ab"},
+        {"the caret to the end", "SetCaretOffset", {5}, true, 5, ""},
+    };
+    const Move hidden[] = {
+        {"the caret", "SetCaretOffset", {0}, false, 0, ""},
+        {"a selection", "SetSelection", {0, 0, 0}, false, 0, ""},
+        {"a selection added", "AddSelection", {0, 0}, false, 0, ""},
+    };
+    const auto move = [](const vcl::TControl* control, const Move& m) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            ":1.1", "/org/a11y/atspi/accessible/" + QString::number(QAccessible::uniqueId(Accessible(control))),
+            "org.a11y.atspi.Text", m.member);
+        call.setArguments(m.args);
+        EXPECT_EQ(vcl::CheckBusCall(call).kind, vcl::TBusVerdict::Write) << m.what;
+        return vcl::AnswerTextWrite(call);
+    };
+    h.Click(Form1->Button1).Type("abcde").In(Form1).Do("moves in the shown box", [&] {
+        for (const Move& m : shown) {
+            EXPECT_EQ(move(Form1->Edit1, m), m.answer) << m.what;
+            EXPECT_EQ(Accessible(Form1->Edit1)->textInterface()->cursorPosition(), m.cursor) << m.what;
+            EXPECT_EQ(Form1->Edit1->SelText(), m.selected) << m.what;
+        }
+    });
+    h.Click(Form1->Button1).In(Form1).Do("moves in the box once hidden", [&] {
+        for (const Move& m : hidden)
+            EXPECT_EQ(move(Form1->Edit1, m), m.answer) << m.what;
+        EXPECT_EQ(Form1->Edit1->Text(), "abcde");
+    });
+    h.Play();
+}
+
 // Every call from the accessibility bus is held to what the bridge serves before it reaches it:
 // a call of another signature, too few arguments among them, is refused with InvalidArgs, as are
 // offsets and ranges beyond the text, indexes beyond the children and unknown kinds of
@@ -604,6 +654,9 @@ TEST_F(GameTest, EveryBusCallIsCheckedBeforeTheBridge)
             {"GetTextAtOffset of a line", box, text, "GetTextAtOffset", {2, 4u}, pass, {}},
             {"GetSelection of a negative one", box, text, "GetSelection", {-1}, refuse, invalid},
             {"SetSelection beyond the text", box, text, "SetSelection", {0, 0, 99}, refuse, invalid},
+            {"SetCaretOffset in the box", box, text, "SetCaretOffset", {5}, write, {}},
+            {"SetCaretOffset in the help's text, which the bridge moves", PathTo(Form3->Memo1), text, "SetCaretOffset",
+             {0}, pass, {}},
             {"InsertText without arguments", box, editable, "InsertText", {}, refuse, invalid},
             {"InsertText of the wrong types", hidden, editable, "InsertText", {"0", 1, "x"}, refuse, invalid},
             {"InsertText", box, editable, "InsertText", {0, "x", 1}, write, {}},
@@ -685,7 +738,13 @@ TEST_F(GameTest, EveryServedMethodPassesWithItsOwnSignature)
                                  : interface.find("Text") != std::string::npos ? PathTo(Form1->Edit1)
                                                                                 : PathTo(Form1);
             const vcl::TBusVerdict verdict = Verdict(path, m.interface, m.member, args);
-            const auto expected = interface == "org.a11y.atspi.EditableText" ? vcl::TBusVerdict::Write : vcl::TBusVerdict::Pass;
+            // A write, and a move of the box's caret or selection, are answered by the box.
+            const std::string member = m.member;
+            const bool byTheBox = interface == "org.a11y.atspi.EditableText" ||
+                                  (interface == "org.a11y.atspi.Text" &&
+                                   (member == "SetCaretOffset" || member == "SetSelection" ||
+                                    member == "AddSelection" || member == "RemoveSelection"));
+            const auto expected = byTheBox ? vcl::TBusVerdict::Write : vcl::TBusVerdict::Pass;
             EXPECT_EQ(KindName(verdict.kind), KindName(expected)) << name << ": " << verdict.why.toStdString();
             EXPECT_EQ(vcl::BusSignature(args).toStdString(), m.signature) << name;
         }
