@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite twice: the release build, then the
-# AddressSanitizer + UndefinedBehaviorSanitizer build; then builds the libFuzzer
-# targets with clang and runs each for a bounded number of inputs. Fails if any
-# stage fails.
+# AddressSanitizer + UndefinedBehaviorSanitizer build; then the unit and window
+# tests of a build on Qt's public API alone (docs/qt-private-api.md); then builds
+# the libFuzzer targets with clang and runs each for a bounded number of inputs.
+# Fails if any stage fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . tools/packages.sh
@@ -15,7 +16,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -lt 1 ] && jobs=1
 
 status=0
-for preset in release asan fuzz; do
+for preset in release asan public-qt fuzz; do
     echo "=== ${preset} build ==="
     # The fuzz build has its own tests (bounded fuzz runs), not the suite.
     tests=ON
