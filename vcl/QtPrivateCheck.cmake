@@ -71,8 +71,10 @@ int main(int argc, char** argv)
     endif()
     file(WRITE ${log} "${compile_output}\n${link_output}")
     if(works)
+        set(works ON)
         message(CHECK_PASS "yes")
     else()
+        set(works OFF)
         message(CHECK_FAIL "no")
         message(WARNING "Qt ${Qt6_VERSION}'s private window system API does not build as the input gate's door "
                         "uses it (${log}); the gate is built on Qt's public API instead, with the differences "
