@@ -93,6 +93,7 @@ class Connection:
         self.surfaces = {}  # xdg_surface id -> wl_surface id
         self.keyboard = None  # the wl_surface that has the keyboard, by the last enter or leave
         self.messages = 0
+        self.garbled = []  # lines that look like a message but do not read as one
 
     def update(self):
         try:
@@ -108,7 +109,11 @@ class Connection:
             message = parse_line(line.decode(errors="replace"))
             if message:
                 self.messages += 1
-                self.read(message)
+                try:
+                    self.read(message)
+                except (ValueError, IndexError):
+                    # Two of the program's threads may write their lines into each other.
+                    self.garbled.append(line)
         return self
 
     def read(self, m):
