@@ -322,9 +322,10 @@ class Session(WorkFolder):
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         env["XDG_RUNTIME_DIR"] = runtime
         if "ASAN_OPTIONS" in env:
-            # The sanitizer build: its reports on false alarms inside system libraries are suppressed.
+            # The sanitizer build: its reports on false alarms inside system libraries are suppressed,
+            # and its leaks have whole stacks, which reach Qt's frames for tests/lsan.supp.
             supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "asan.supp")
-            env["ASAN_OPTIONS"] += ":suppressions='%s'" % supp
+            env["ASAN_OPTIONS"] += ":suppressions='%s':fast_unwind_on_malloc=0" % supp
         return env
 
     def set_up(self):
