@@ -18,6 +18,10 @@ if [ "$(id -u)" -ne 0 ]; then
     exec sudo -n "$(realpath "$0")" "$(realpath "$source_dir")" "$(realpath "$work")"
 fi
 rm -rf "$work" && mkdir -p "$work" || exit 1
+# Another run of the test suite on the machine runs this test one at a time with this one: its
+# lock holder would otherwise be the one this run's scripts name. (A lock on apt's folder, which
+# apt itself does not take this way, and which leaves nothing behind.)
+exec 8</var/lib/apt && flock 8 || { echo "FAILED: /var/lib/apt could not be locked"; exit 1; }
 
 failures=0
 fail() {
