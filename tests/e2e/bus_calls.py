@@ -30,7 +30,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import WAIT, Failure, Session, die_with_parent, new_session, stacks  # noqa: E402
+from play_game import WAIT, Failure, Session, die_with_parent, machine_load, new_session, scaled, stacks  # noqa: E402
 
 import gi  # noqa: E402
 gi.require_version("Atspi", "2.0")
@@ -47,10 +47,6 @@ INT_MAX = 2147483647
 INT_MIN = -2147483648
 
 _PR_SET_CHILD_SUBREAPER = 36
-
-
-def load():
-    return "load average %.1f %.1f %.1f" % os.getloadavg()
 
 
 class Error:
@@ -73,8 +69,10 @@ class Bus:
             None, None)
         self.name = None
 
-    def raw(self, name, path, interface, member, signature="", values=(), timeout=WAIT):
-        """The answer to one call: its values as a tuple, or an Error."""
+    def raw(self, name, path, interface, member, signature="", values=(), timeout=None):
+        """The answer to one call: its values as a tuple, or an Error. Each call has as long as
+        any one thing the program should do, stretched on a busy machine."""
+        timeout = timeout or scaled(20.0)
         parameters = GLib.Variant("(%s)" % signature, tuple(values)) if signature else None
         try:
             reply = self.connection.call_sync(name, path, interface, member, parameters, None,
@@ -82,12 +80,12 @@ class Bus:
             return reply.unpack()
         except GLib.Error as e:
             if e.matches(Gio.io_error_quark(), Gio.IOErrorEnum.TIMED_OUT):
-                return Error("timeout", "no answer within %.0f s; %s" % (timeout, load()))
+                return Error("timeout", "no answer within %.0f s (%s)" % (timeout, machine_load()))
             name = Gio.DBusError.get_remote_error(e) or e.domain
             Gio.DBusError.strip_remote_error(e)
             return Error(name, e.message)
 
-    def call(self, path, interface, member, signature="", values=(), timeout=WAIT):
+    def call(self, path, interface, member, signature="", values=(), timeout=None):
         return self.raw(self.name, path, interface, member, signature, values, timeout)
 
     def find_program(self):
@@ -400,7 +398,7 @@ def play_on(bus: Bus, s: Session):
     try:
         code = s.program.wait(WAIT)
     except subprocess.TimeoutExpired:
-        raise Failure("the program is still running %.0f s after Alt+F4 (%s)" % (WAIT, load()) + stacks(s.program))
+        raise Failure("the program is still running %.0f s after Alt+F4 (%s)" % (WAIT, machine_load()) + stacks(s.program))
     if code != 0:
         raise Failure("the program ended with exit code %d" % code)
 
