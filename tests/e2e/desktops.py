@@ -107,6 +107,7 @@ class Desktop(play_game.Session):
         self.connection = wayland_trace.Connection(self.log("mnemox.log"))
         self.main_id = None
         self.keyboard_gaps = []  # weston's, in seconds
+        self.oversized = []  # the main window's frames drawn larger than the screen before it fitted
 
     def spawn(self, cmd, env, name, user=None):
         def child():
@@ -449,10 +450,14 @@ class Desktop(play_game.Session):
 
     def check_main_inside(self):
         if self.wayland:
-            geometry = self.wl_window(MAIN).geometry
-            if not geometry or geometry[2] > self.width or geometry[3] > self.height:
+            main = self.wl_window(MAIN)
+
+            def fits(geometry):
+                return geometry and geometry[2] <= self.width and geometry[3] <= self.height
+            if not fits(main.geometry):
                 raise Failure("the main window's geometry %s does not fit the %dx%d screen" % (
-                    geometry, self.width, self.height))
+                    main.geometry, self.width, self.height))
+            self.oversized = [g for g in main.frames if not fits(g)]
             if self.headless and self.desktop == "sway":
                 self.check_sway_frame()
             return
@@ -679,6 +684,7 @@ def play_unseated(s, binary):
     s.start_program(binary)
     s.step = "waiting for the main window"
     s.wait_for("the main window to be configured and drawn", lambda: (s.wl_window(MAIN) or NOT_DRAWN).drawn)
+    s.settled("the main window", 1.5)  # as in the story: the size it settles on is checked
     s.check_main_inside()
     s.step = "ending the program as a closing session does"
     time.sleep(0.5)
@@ -752,6 +758,9 @@ def main():
         return 1
     if getattr(s, "first_frames", None):
         print("%d showings, each first frame equal to its settled one (see first-frames.log)" % s.first_frames)
+    if s.oversized:
+        print("note: the main window's first %d frame(s) were drawn larger than the %dx%d screen (%s) before it "
+              "fitted" % (len(s.oversized), s.width, s.height, ", ".join("%dx%d" % g[2:] for g in s.oversized)))
     if s.keyboard_gaps:
         print("weston handed the keyboard back %s s after the dialogs closed" % ", ".join(
             "%.2f" % g for g in s.keyboard_gaps))

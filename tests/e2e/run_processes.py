@@ -168,8 +168,12 @@ def private_folder(prefix):
     for name in os.listdir(tmp):
         parts = name[len(prefix):].split("-")[0].split(".")
         path = os.path.join(tmp, name)
-        if (name.startswith(prefix) and len(parts) == 2 and all(p.isdigit() for p in parts)
-                and os.lstat(path).st_uid == os.geteuid() and _run_gone(int(parts[0]), int(parts[1]))):
+        try:
+            mine = os.lstat(path).st_uid == os.geteuid()
+        except OSError:
+            continue  # gone meanwhile, with the run that made it
+        if (name.startswith(prefix) and len(parts) == 2 and all(p.isdigit() for p in parts) and mine
+                and _run_gone(int(parts[0]), int(parts[1]))):
             shutil.rmtree(path, ignore_errors=True)
     return tempfile.mkdtemp(prefix="%s%d.%d-" % ((prefix,) + _this_run()))
 

@@ -77,6 +77,7 @@ class Toplevel:
         self.configured = False  # a configure acknowledged
         self.attached = False  # a buffer attached to its surface since
         self.drawn = False  # and committed
+        self.frames = []  # the window geometry of each buffer committed since
         self.closed = False
 
 
@@ -142,6 +143,8 @@ class Connection:
                         t.attached = True
                     elif m.name == "commit" and t.attached:
                         t.drawn = True
+                        t.frames.append(t.geometry)
+                        t.attached = False
         elif not m.sent and m.interface == "wl_keyboard" and m.name in ("enter", "leave"):
             self.keyboard = m.object_id(1) if m.name == "enter" else None
 
