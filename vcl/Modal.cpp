@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Form.h"
+#include "InputGate.h"
 #include "Platform.h"
 
 #include <QEvent>
@@ -118,6 +119,82 @@ private:
     bool released_ = false;
 };
 
+// Holds the player's input from the moment the program has asked for a window's activation
+// until the desktop has given it: the window that takes input is active, with its focused
+// control (its activation gives the first tab stop the focus), and mapped at its place. Input
+// that the window system queued before it, addressed to the window that had the keyboard or
+// lay under the pointer then, then goes where it would have gone had the player waited: keys to
+// the focused control of the window that takes input, clicks and the wheel to what is under the
+// pointer by then. A desktop that does not activate the window within a while lets the input
+// go on as it is; so does a window shown once it is first drawn, at the latest, so that what is
+// typed while a flash is on the screen (its time counts from its first frame) goes to the flash,
+// which takes none of it.
+class InputUntilActive : public QObject {
+public:
+    enum Until { Active, ActiveOrDrawn };
+
+    static void Begin(Until until)
+    {
+        InputGate* gate = InputGate::Instance();
+        if (!gate || !Application || Application->Terminated || InputActive())
+            return;
+        new InputUntilActive(*gate, Application->InputWindow(), until);
+    }
+
+    ~InputUntilActive() override
+    {
+        if (InputGate* gate = InputGate::Instance())
+            gate->LetGo(this);
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide || (until_ == ActiveOrDrawn && event->type() == QEvent::Paint))
+            Release();
+        return false;
+    }
+
+private:
+    InputUntilActive(InputGate& gate, QWidget* window, Until until) : QObject(window), window_(window), until_(until)
+    {
+        gate.Hold(this);
+        window->installEventFilter(this);
+        // The desktop has activated a window of the program: the one that takes input, or
+        // another (a modal window that a handler has opened since).
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
+            if (!Application || InputActive() || Application->InputWindow() != window_)
+                Release();
+        });
+        QTimer::singleShot(ActivationWait, this, [this] { Release(); });
+    }
+
+    // Whether the window that takes input is the active one (or a window of its own is). A
+    // modal window just hidden may still be the active one until the desktop has moved the
+    // keyboard on: it is not the window that takes input, though it belongs to it.
+    static bool InputActive()
+    {
+        QWidget* input = Application->InputWindow();
+        const QWindow* focus = QGuiApplication::focusWindow();
+        return !input || !input->isVisible() || (focus && focus->isVisible() && BelongsTo(focus, input));
+    }
+
+    void Release()
+    {
+        if (released_)
+            return;
+        released_ = true;
+        window_->removeEventFilter(this);
+        if (InputGate* gate = InputGate::Instance())
+            gate->LetGo(this);
+        deleteLater();
+    }
+
+    QWidget* window_;
+    Until until_;
+    bool released_ = false;
+};
+
 } // namespace
 
 void DrawOnceActive(QWidget* window)
@@ -175,10 +252,12 @@ void RunModal(const ModalShowing& showing)
             Application->PopModal(showing.window);
             showing.window->setWindowModality(Qt::NonModal);
             GiveActivation(parent);
+            InputUntilActive::Begin(InputUntilActive::Active);
         }
     } ending{showing, parent, blocked};
 
     showing.show();
+    InputUntilActive::Begin(InputUntilActive::ActiveOrDrawn);
     Application->RunLoop(showing.done);
 }
 
