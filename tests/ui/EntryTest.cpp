@@ -2,12 +2,14 @@
 // checks and the spring-back to "Enter Four Sentences", and abandoning a game half-way.
 
 #include "GameFixture.h"
+#include "InputGate.h"
 #include "SystemInput.h"
 #include "Unit3.h"
 
 #include <QWidget>
 #include <QWindow>
 
+#include <iostream>
 #include <vector>
 
 namespace {
@@ -241,8 +243,15 @@ TEST_F(EntryTest, InputQueuedBehindAClickThatOpensTheHelpGoesToTheHelp)
 
 // Keys typed while the help opens, which the window system gave to the main window that had the
 // keyboard then, are the help's: Alt+X closes it, and the click after it is the main window's.
+// Built on Qt's public API alone, the input gate never sees them: Qt drops input meant for a
+// window that a modal one blocks before any window gets it (docs/qt-private-api.md), so the help
+// stays up and the main window has none of it.
 TEST_F(EntryTest, KeysTypedWhileTheHelpOpensAreTheHelps)
 {
+    const bool seen = vcl::InputGate::SeesBlockedWindowsInput();
+    if (!seen)
+        std::cout << "The input gate is built on Qt's public API: the keys and the click meant for the main "
+                     "window behind the help are dropped by Qt, and checked for that.\n";
     h.Do("Help, Alt+X and Row 1 in one batch", [&] {
         QWidget* main = Form1->Widget();
         const auto at = [main](const vcl::TControl* control) {
@@ -253,10 +262,19 @@ TEST_F(EntryTest, KeysTypedWhileTheHelpOpensAreTheHelps)
         harness::input::Click(main->windowHandle(), at(Form1->Button1));
         harness::input::Deliver();
     });
+    if (!seen) {
+        h.In(Form3)
+            .Do("dropped: the help is still up", [&] {
+                EXPECT_TRUE(Form3->Visible());
+                EXPECT_EQ(RowsShown(), OnlyRow(0));
+            })
+            .In(Form3)
+            .Press(Qt::Key_X, Qt::AltModifier);
+    }
     h.Play();
     EXPECT_EQ(h.Showings("Form3").size(), 1u);
     EXPECT_FALSE(Form3->Visible());
-    EXPECT_EQ(RowsShown(), OnlyRow(1));
+    EXPECT_EQ(RowsShown(), OnlyRow(seen ? 1 : 0));
 }
 
 // "Enter Four Sentences" in the middle of a game ends it at once, without a score; the next
