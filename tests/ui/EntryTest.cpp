@@ -27,7 +27,7 @@ protected:
     // later, with every sentence and hint kept.
     void ExpectSpringBack(const Texts& sentences, const Texts& hints)
     {
-        h.Do("spring-back pending", [this] {
+        h.Do("spring-back pending", [] {
              EXPECT_TRUE(Form1->RadioButton2->Checked());
              EXPECT_TRUE(Form1->Timer1->Enabled());
              EXPECT_FALSE(GameState.playing);
