@@ -369,6 +369,10 @@ TBusVerdict CheckBusCall(const QDBusMessage& call, QAccessibleInterface* callee)
                                .arg(characters)
                                .arg(children));
     }
+    // The bridge's answer to this one is of a type it never registered with Qt's D-Bus, which
+    // cannot send it: the caller would wait for an answer that never comes.
+    if (interface == QLatin1String(text) && member == QLatin1String("GetBoundedRanges"))
+        return Refused(QDBusError::NotSupported, QStringLiteral("%1 is not served").arg(called));
     if (interface == QLatin1String(editableText) || (MovesCaretOrSelection(interface, member) && OurBox(callee)))
         return {TBusVerdict::Write, {}, {}, {}};
     return {};

@@ -13,7 +13,11 @@ SetTextContents, DeleteText, PasteText, GetChildAtIndex, DoAction, Properties.Ge
 the text's properties, twice on each object; GetRangeExtents(0, 2147483647) and from -5, on
 the answer box and on an open box; offsets far beyond the text and negative ones; writes of the
 wrong types into a hidden box; writes of the right types into a hidden box, an image, a button
-and the window; Properties.Set of a text through a method's name. After each call the program
+and the window; Properties.Set of a text through a method's name. Before them, every method the
+bridge describes for the application, the main window, a shown and a hidden box, an image and a
+button (their introspection, as the running Qt release gives it) is called with its own
+signature and arguments of 0, empty or false, and none is refused as of another signature or
+as unknown. After each call the program
 must still answer the next one (its main window's role, within a generous limit), a call that
 did nothing must be answered with an error or false, and a call the bridge serves within what
 the object has is still answered. At the end the boxes hold what they held, the hidden one
@@ -241,7 +245,10 @@ def answers(what, path, interface, member, signature, values, value):
 def judge(bus: Bus, s: Session, window, check: Check):
     answer = bus.call(check.path, check.interface, check.member, check.signature, check.values)
     kind, value = check.expected
-    if kind == "error":
+    if kind == "any":
+        if isinstance(answer, Error) and answer.name == "timeout":
+            raise Failure("%s was answered %s" % (check.what, answer))
+    elif kind == "error":
         if not isinstance(answer, Error) or answer.name == "timeout" or (value and answer.name != value):
             raise Failure("%s was answered %s, expected %s" % (check.what, answer, "an error" + (" " + value if value else "")))
     elif isinstance(answer, Error) or not value(answer):
@@ -254,6 +261,44 @@ def judge(bus: Bus, s: Session, window, check: Check):
         raise Failure("after %s the program answers its main window's role with %s%s" % (
             check.what, role, stacks(s.program) if isinstance(role, Error) and role.name == "timeout" else ""))
     return answer
+
+
+# Calls that act (press, move the focus, write) are left out of the calls made after the
+# bridge's own description: the hostile calls try those.
+ACTING = {(ACTION, "DoAction"), ("org.a11y.atspi.Component", "GrabFocus")}
+
+
+def served_calls(bus: Bus, s: Session, window, objects):
+    """Every method the bridge describes for an object (its introspection), called with its own
+    signature and arguments of 0, empty or false, is answered by the bridge: none is refused as
+    of another signature or as unknown, whichever Qt release describes it. Gives how many."""
+    import xml.etree.ElementTree as ElementTree
+    made = 0
+    for name, path in objects:
+        answer = bus.call(path, "org.freedesktop.DBus.Introspectable", "Introspect")
+        if isinstance(answer, Error):
+            raise Failure("the introspection of %s: %s" % (name, answer))
+        has_children = bool(bus.children(path))
+        for interface in ElementTree.fromstring(answer[0]).iter("interface"):
+            iname = interface.get("name")
+            if iname.startswith("org.freedesktop.DBus.") or iname == EDITABLE:
+                continue
+            for method in interface.iter("method"):
+                member = method.get("name")
+                if (iname, member) in ACTING or (member == "GetChildAtIndex" and not has_children):
+                    continue
+                signature = "".join(a.get("type") for a in method.iter("arg") if a.get("direction", "in") == "in")
+                values = [{"i": 0, "u": 0, "s": "", "b": False}.get(t) for t in signature]
+                if None in values:
+                    raise Failure("%s.%s of %s takes (%s), which this test cannot make" % (iname, member, name, signature))
+                s.step = "%s.%s(%s) on %s, as described" % (iname, member, signature, name)
+                check = Check(s.step, path, iname, member, signature, values, ("any", None))
+                answer = judge(bus, s, window, check)
+                # This program's own refusals say what was wrong; the bridge's own errors are its.
+                if isinstance(answer, Error) and (answer.name == INVALID_ARGS or answer.message.startswith("no method ")):
+                    raise Failure("%s, as the bridge describes it, was refused: %s" % (s.step, answer))
+                made += 1
+    return made
 
 
 def hostile_calls(bus: Bus, s: Session):
@@ -349,6 +394,9 @@ def hostile_calls(bus: Bus, s: Session):
         # Writes far beyond the text go to its end, as the player's would: they take effect.
         answers("InsertText at 2147483647 into row 1's box", box, EDITABLE, "InsertText", "isi", (INT_MAX, "f", 1), true),
     ]
+    served = served_calls(bus, s, window, [("the application", ROOT), ("the main window", window),
+                                           ("row 1's box", box), ("the hidden box", hidden), ("an image", image),
+                                           ("a button", row1)])
     s.step = "hostile calls"
     for check in checks:
         s.step = check.what
@@ -365,7 +413,7 @@ def hostile_calls(bus: Bus, s: Session):
         raise Failure("row 2's box holds %r after the calls into it while hidden, not 'kept'" % bus.text(hidden))
     bus.press(row2)
     s.wait_for("row 2's box to close again", lambda: not bus.showing(hidden))
-    return len(checks) + 1
+    return len(checks) + 1, served
 
 
 def play_on(bus: Bus, s: Session):
@@ -421,7 +469,7 @@ def main():
         bus = Bus(s, accessibility_bus(s))
         s.step = "starting the program"
         s.start_program(binary)
-        count = hostile_calls(bus, s)
+        count, served = hostile_calls(bus, s)
         play_on(bus, s)
     except (Failure, subprocess.SubprocessError, OSError, GLib.Error) as e:
         signal.alarm(0)
@@ -435,8 +483,8 @@ def main():
         s.stop()
         end_descendants()
     signal.alarm(0)
-    print("%d hostile calls answered, the game played on and ended with status 0, in %.1f s" % (
-        count, time.monotonic() - started))
+    print("%d methods answered as the bridge describes them, %d hostile calls answered, the game played on and "
+          "ended with status 0, in %.1f s" % (served, count, time.monotonic() - started))
     return 0
 
 

@@ -712,7 +712,7 @@ TEST_F(GameTest, EveryBusCallIsCheckedBeforeTheBridge)
 
 // The table of the methods the bridge serves: each argument has a meaning that fits its type,
 // and each method, called with arguments of its signature within what its object has, passes to
-// the bridge (or, for a write, to the box).
+// the bridge (or, for a write, to the box), but for the one whose answer the bridge cannot send.
 TEST_F(GameTest, EveryServedMethodPassesWithItsOwnSignature)
 {
     h.Click(Form1->Button1).Type("abcde").In(Form1).Do("each method called as it should be", [&] {
@@ -744,8 +744,15 @@ TEST_F(GameTest, EveryServedMethodPassesWithItsOwnSignature)
                                   (interface == "org.a11y.atspi.Text" &&
                                    (member == "SetCaretOffset" || member == "SetSelection" ||
                                     member == "AddSelection" || member == "RemoveSelection"));
-            const auto expected = byTheBox ? vcl::TBusVerdict::Write : vcl::TBusVerdict::Pass;
+            // The bridge cannot send its answer to the bounded ranges: they are refused as not served.
+            const bool unanswerable = name == "org.a11y.atspi.Text.GetBoundedRanges";
+            const auto expected = byTheBox       ? vcl::TBusVerdict::Write
+                                  : unanswerable ? vcl::TBusVerdict::Refuse
+                                                 : vcl::TBusVerdict::Pass;
             EXPECT_EQ(KindName(verdict.kind), KindName(expected)) << name << ": " << verdict.why.toStdString();
+            if (unanswerable) {
+                EXPECT_EQ(verdict.error, QDBusError::errorString(QDBusError::NotSupported));
+            }
             EXPECT_EQ(vcl::BusSignature(args).toStdString(), m.signature) << name;
         }
     });
