@@ -125,20 +125,17 @@ private:
 // that the window system queued before it, addressed to the window that had the keyboard or
 // lay under the pointer then, then goes where it would have gone had the player waited: keys to
 // the focused control of the window that takes input, clicks and the wheel to what is under the
-// pointer by then. A desktop that does not activate the window within a while lets the input
-// go on as it is; so does a window shown once it is first drawn, at the latest, so that what is
-// typed while a flash is on the screen (its time counts from its first frame) goes to the flash,
-// which takes none of it.
+// pointer by then. A desktop that does not activate the window within ActivationWait lets the
+// input go on as it is: that is before any modal window shown can have gone by itself (a flash
+// is up for longer, from its first frame on), so that what is typed while it is up goes to it.
 class InputUntilActive : public QObject {
 public:
-    enum Until { Active, ActiveOrDrawn };
-
-    static void Begin(Until until)
+    static void Begin()
     {
         InputGate* gate = InputGate::Instance();
         if (!gate || !Application || Application->Terminated || InputActive())
             return;
-        new InputUntilActive(*gate, Application->InputWindow(), until);
+        new InputUntilActive(*gate, Application->InputWindow());
     }
 
     ~InputUntilActive() override
@@ -150,13 +147,13 @@ public:
 protected:
     bool eventFilter(QObject* /*watched*/, QEvent* event) override
     {
-        if (event->type() == QEvent::Hide || (until_ == ActiveOrDrawn && event->type() == QEvent::Paint))
+        if (event->type() == QEvent::Hide)
             Release();
         return false;
     }
 
 private:
-    InputUntilActive(InputGate& gate, QWidget* window, Until until) : QObject(window), window_(window), until_(until)
+    InputUntilActive(InputGate& gate, QWidget* window) : QObject(window), window_(window)
     {
         gate.Hold(this);
         window->installEventFilter(this);
@@ -191,7 +188,6 @@ private:
     }
 
     QWidget* window_;
-    Until until_;
     bool released_ = false;
 };
 
@@ -252,12 +248,12 @@ void RunModal(const ModalShowing& showing)
             Application->PopModal(showing.window);
             showing.window->setWindowModality(Qt::NonModal);
             GiveActivation(parent);
-            InputUntilActive::Begin(InputUntilActive::Active);
+            InputUntilActive::Begin();
         }
     } ending{showing, parent, blocked};
 
     showing.show();
-    InputUntilActive::Begin(InputUntilActive::ActiveOrDrawn);
+    InputUntilActive::Begin();
     Application->RunLoop(showing.done);
 }
 

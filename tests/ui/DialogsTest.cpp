@@ -4,9 +4,12 @@
 #include "GameFixture.h"
 #include "SystemInput.h"
 
+#include "InputGate.h"
+
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <functional>
 #include <utility>
@@ -61,6 +64,100 @@ TEST_F(GameTest, ScoreDialogShowsTheShareOfCorrectAnswersAndClosesEveryWay)
     h.Play();
     EXPECT_EQ(results, std::vector<vcl::TModalResult>(showings.size(), vcl::mrCancel));
     EXPECT_FALSE(Form4->Visible());
+}
+
+// The keys of a text, as the window system brings them to the window.
+void QueueText(QWindow* window, const std::string& text)
+{
+    for (const char c : text) {
+        const Qt::Key key = c >= 'a' && c <= 'z' ? static_cast<Qt::Key>(Qt::Key_A + (c - 'a')) : static_cast<Qt::Key>(c);
+        harness::input::KeyClick(window, key, Qt::NoModifier, QString(QChar::fromLatin1(c)));
+    }
+}
+
+// Input that the window system brings all at once, queued while the program was busy, behind
+// the input that closes the score or opens Help, before the desktop has activated the window
+// that takes input then: it goes where it would have gone had the player waited.
+
+// In the score: Alt+K, then the README's keys of a new game. Enter opens row 1 (its "Click Me"
+// has the focus again), its sentence goes in, Shift+Tab three times reaches row 2's "Click Me",
+// Enter opens row 2 and closes row 1, whose button shows its hint, and row 2's sentence goes in.
+TEST_F(GameTest, KeysQueuedBehindTheScoreBeginTheNewGame)
+{
+    TypeSentences(Typed);
+    h.Click(Form1->RadioButton2);
+    for (int answer = 1; answer <= 4; ++answer)
+        h.In(Form1).Type("wrong").Press(Qt::Key_Return);
+    h.In(Form4).Do("Alt+K and a new game's keys, all at once", [] {
+        QWindow* score = Form4->Widget()->windowHandle();
+        harness::input::KeyClick(score, Qt::Key_K, Qt::AltModifier);
+        harness::input::KeyClick(score, Qt::Key_Return);
+        QueueText(score, "one more time round the rows");
+        for (int i = 0; i < 3; ++i)
+            harness::input::KeyClick(score, Qt::Key_Backtab, Qt::ShiftModifier);
+        harness::input::KeyClick(score, Qt::Key_Return);
+        QueueText(score, "and then row two");
+        harness::input::Deliver();
+    });
+    h.In(Form1).Do("the new game", [this] {
+        EXPECT_FALSE(Form4->Visible());
+        EXPECT_EQ(Sentences(), (Texts{"one more time round the rows", "and then row two", "", ""}));
+        EXPECT_EQ(RowsShown(), (std::array<bool, 4>{false, true, false, false}));
+        EXPECT_EQ(Hints()[0], "round rows");
+        EXPECT_TRUE(Form1->Edit2->Focused());
+        EXPECT_EQ(vcl::InputGate::Instance()->Waiting(), 0);
+    });
+    h.Play();
+    EXPECT_EQ(h.Showings("Form4").size(), 1u);
+}
+
+// In the main window: a click on "Help", then a turn of the wheel and a click on the scroll bar
+// below its thumb where Help's text then stands. Both scroll the text, as they do once Help is
+// up. The window system gave them to the main window, which Help now blocks: only the gate's
+// door in front of Qt's handling of the window system sees them (docs/qt-private-api.md).
+TEST_F(GameTest, PointerInputQueuedBehindTheClickOnHelpScrollsItsText)
+{
+    if (!vcl::InputGate::SeesBlockedWindowsInput())
+        GTEST_SKIP() << "the input gate's door is on Qt's public API, where Qt drops input meant for a window "
+                        "that a modal one blocks before the gate sees it";
+    struct Case {
+        const char* what;
+        std::function<void(QWindow* main, QPointF text, QPointF belowThumb)> queue;
+    };
+    const std::vector<Case> cases = {
+        {"the wheel over the text", [](QWindow* main, QPointF text, QPointF) {
+             QWindowSystemInterface::handleWheelEvent(main, main->mapFromGlobal(text), text, QPoint(), QPoint(0, -120));
+         }},
+        {"a click on the scroll bar below its thumb", [](QWindow* main, QPointF, QPointF belowThumb) {
+             harness::input::Click(main, main->mapFromGlobal(belowThumb.toPoint()));
+         }},
+    };
+    for (const Case& c : cases) {
+        h.In(Form1).Do(std::string("a click on Help and ") + c.what + ", all at once", [&c] {
+            QWindow* main = Form1->Widget()->windowHandle();
+            QWidget* help = Form1->Button6->Widget();
+            // Where Help's text stands once it is up, at its designed place.
+            const QPointF origin(Form3->Left + vcl::TForm::FrameWidth,
+                                 Form3->Top + vcl::TForm::FrameWidth + vcl::TForm::CaptionHeight);
+            const vcl::TMemo* memo = Form3->Memo1;
+            const QPointF text = origin + QPointF(memo->Left + memo->Width / 2, memo->Top + memo->Height / 2);
+            const QPointF belowThumb = origin + QPointF(memo->Left + memo->Width - 10, memo->Top + memo->Height - 30);
+            harness::input::Click(main, help->mapTo(Form1->Widget(), help->rect().center()));
+            c.queue(main, text, belowThumb);
+            harness::input::Deliver();
+        });
+        h.In(Form3)
+            .Do(std::string("scrolled by ") + c.what, [] {
+                EXPECT_TRUE(Form3->Visible());
+                EXPECT_GT(Form3->Memo1->TopLine(), 0);
+                EXPECT_EQ(vcl::InputGate::Instance()->Waiting(), 0);
+            })
+            .In(Form3)
+            .Press(Qt::Key_X, Qt::AltModifier);
+    }
+    h.Play();
+    EXPECT_FALSE(Form3->Visible());
+    EXPECT_EQ(h.Showings("Form3").size(), 2u);
 }
 
 // Notes what a window's first paint of each showing shows.
