@@ -98,7 +98,7 @@ def orca_release():
     return int(orca_platform.version.split(".")[0])
 
 
-Mark = collections.namedtuple("Mark", "spoken synthesized")
+Mark = collections.namedtuple("Mark", "spoken synthesized log")
 
 
 class OrcaSession(ManagedSession):
@@ -160,7 +160,7 @@ class OrcaSession(ManagedSession):
         self.orca = subprocess.Popen([sys.executable, "-c", ORCA, self.orca_log], env=self.env,
                                      stdout=open(self.log("orca.out"), "wb"), stderr=subprocess.STDOUT,
                                      preexec_fn=die_with_parent)
-        self.wait_for("Orca to say it is on", lambda: self.heard_since(Mark(0, 0), "Screen reader on.") or "not yet")
+        self.wait_for("Orca to say it is on", lambda: self.heard_since(Mark(0, 0, 0), "Screen reader on.") or "not yet")
         self.check_apart()
         # pyatspi, for the test's own look at the rows, on the same buses.
         os.environ.update({k: self.env[k] for k in ("DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR",
@@ -190,7 +190,7 @@ class OrcaSession(ManagedSession):
         if self.name_of(self.stand_in.pid) != "orca":
             raise Failure('the stand-in process is named %r, not "orca"' % self.name_of(self.stand_in.pid))
         if self.name_of(self.orca.pid) == "orca":
-            raise Failure('the session\'s Orca is named "orca": the user\'s Orca would end it')
+            raise Failure('the session\'s Orca is named "orca": the user\'s Orca, started with --replace, would end it')
 
     def start_program(self, binary):
         options = self.env.get("LSAN_OPTIONS", "")
@@ -223,7 +223,12 @@ class OrcaSession(ManagedSession):
         return found
 
     def stop(self):
-        super().stop()
+        try:
+            super().stop()
+        finally:
+            self.stop_speech()
+
+    def stop_speech(self):
         end_processes(self.orca, self.speechd, self.bus, self.stand_in)
         # What the buses started (at-spi2-core's bus and registry) and anything left of the above.
         for sig in (signal.SIGTERM, signal.SIGKILL):
@@ -296,7 +301,7 @@ class OrcaSession(ManagedSession):
     def mark(self):
         """A place in what Orca spoke: what is spoken after it is heard_since(mark)."""
         self.read_speech()
-        return Mark(len(self.spoken), len(self.synthesized))
+        return Mark(len(self.spoken), len(self.synthesized), self.read_upto)
 
     def heard_since(self, mark, text=None):
         """The utterances (time, text) since mark (all, or those that say text), read afresh."""
@@ -305,6 +310,12 @@ class OrcaSession(ManagedSession):
 
     def texts_since(self, mark):
         return [t for _, t in self.heard_since(mark)]
+
+    def log_since(self, mark):
+        """Orca's log since mark, as it stands now."""
+        with open(self.orca_log, "rb") as f:
+            f.seek(mark.log)
+            return f.read().decode(errors="replace")
 
     def synthesized_since(self, mark):
         """Every text handed to speech-dispatcher since mark, say-all's too."""

@@ -126,18 +126,29 @@ def main_window(s):
     return main, pyatspi
 
 
-def held_hidden(s, name):
+def held_hidden(s, mark, name):
     """Orca took the main window's control named name for hidden while the program has it
-    showing and visible: Orca's log says so of it, and the program, asked afresh, says not."""
+    showing and visible: Orca's log since mark says so of it, and the program, asked afresh, says
+    not."""
     main, pyatspi = main_window(s)
     control = next((c for c in main if c is not None and c.name == name), None)
     if control is None:
         return False
+    control.clear_cache()  # the states as the program gives them now, not as first read
     states = control.getState()
     if not (states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_VISIBLE)):
         return False
     held = re.compile(r"\[[^\]]*\b%s'?\] is not showing and visible" % re.escape(name))
-    return bool(held.search(s.read("orca.debug")))
+    return bool(held.search(s.log_since(mark)))
+
+
+def focus_gone_before_read(s, mark, name):
+    """Orca's log since mark says that the control named name had lost its focus again by the time
+    Orca came to the event of its focus (so Orca left it unsaid)."""
+    log = s.log_since(mark)
+    lost = re.search(r"\[[^\]]*\b%s'?\] lacks focused state" % re.escape(name), log)
+    # Orca reads the state afresh before it gives up on the focus.
+    return bool(lost and "did not update state" in "\n".join(log[lost.end():].split("\n")[:5]))
 
 
 def row_hints(s):
@@ -244,7 +255,12 @@ def play(s):
     spoken_once_during(s, go, "Shuffling Words.", times, "the shuffle's flash")
     said = s.texts_since(go)
     if not begins_with(said, ["Go.", "selected radio button"]):
-        raise Failure('Down on "Enter Four Sentences": Orca said %s' % said)
+        # The flash takes the keyboard from "Go" as it comes up; a reader that comes to the focus
+        # event late finds it gone, and goes on to the flash.
+        if not (begins_with(said, ["notification.", "Shuffling Words."]) and focus_gone_before_read(s, go, "Go")):
+            raise Failure('Down on "Enter Four Sentences": Orca said %s' % said)
+        print('NOTE: Orca did not say "Go": the flash had taken the focus from it by the time Orca came to '
+              'its focus event, and Orca passes over a focus that is gone.')
 
     # Say-all and flat review of the whole window: the sentences are hidden.
     s.step = "reading the window during the recall"
@@ -256,7 +272,7 @@ def play(s):
     # goes over every line of the window, the hidden boxes' places included.
     for line in ("Entering flat review.", "Enter Match", "selected Go", "Digit 4", "Digit 2", "Leaving flat review."):
         if not any(says_within(t, line) for t in review):
-            if line == "Enter Match" and held_hidden(s, line):
+            if line == "Enter Match" and held_hidden(s, mark, line):
                 print("NOTE: Orca's flat review passed over %r, which it held as hidden while the program "
                       "showed it (read afresh over the bus: showing and visible). Qt's bridge tells a shown "
                       "widget's \"showing\", never its \"visible\", and a reader that read the widget's "
