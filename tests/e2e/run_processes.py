@@ -85,6 +85,21 @@ def processes():
     return [p for p in found if p]
 
 
+def users_processes(uid, among=None):
+    """The processes of the user uid, as this system's user database names users: those that
+    see the same root folder. A process in a chroot (a Debian 13 root on a Debian 12 host, say)
+    shares the process ids but has a user database of its own, where the uid is another user."""
+    here = os.stat("/")
+
+    def same_root(pid):
+        try:
+            there = os.stat("/proc/%d/root" % pid)
+        except OSError:
+            return False
+        return (there.st_dev, there.st_ino) == (here.st_dev, here.st_ino)
+    return [p for p in (processes() if among is None else among) if p.uid == uid and same_root(p.pid)]
+
+
 def descendants(of=None, among=None):
     """The processes below the given one (this one by default)."""
     of = of or os.getpid()
@@ -118,7 +133,7 @@ def _left(uid):
     everything = processes()
     mine = [p for p in descendants(among=everything) if p.alive()]
     pids = {p.pid for p in mine}
-    theirs = [p for p in everything if uid is not None and p.uid == uid and p.pid not in pids and p.alive()]
+    theirs = [] if uid is None else [p for p in users_processes(uid, everything) if p.pid not in pids and p.alive()]
     return mine, theirs
 
 
@@ -214,12 +229,11 @@ def remove_user(name):
     except KeyError:
         return []
     problems = []
-    for p in processes():
-        if p.uid == uid:
-            try:
-                os.kill(p.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+    for p in users_processes(uid):
+        try:
+            os.kill(p.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
     code, out = _locked_retry([_tool("userdel"), name])
     if code != 0:
         problems.append("userdel %s failed (exit code %d): %s" % (name, code, out))
