@@ -22,7 +22,9 @@ running() { local state; state=$(sed -n 's/^.*) \(.\) .*$/\1/p' "/proc/$1/stat" 
 # As root: ends every process whose root is the folder, unmounts what is mounted in it, deepest
 # first, and removes it (not crossing into another file system, so never into a mount left).
 cleanup_root() {
-    local root=$1 pid tries mounts
+    local root=$1 pid tries
+    # Only ever a root of this test's.
+    [[ $root == /var/tmp/mnemox-install-root.?* && $root != */../* ]] || return 1
     [ -d "$root" ] || return 0
     for tries in 1 2 3 4 5 6 7 8 9 10; do
         local found=
@@ -37,9 +39,9 @@ cleanup_root() {
     done
     mounts() { awk -v root="$root/" 'index($5, root) == 1 { print $5 }' /proc/self/mountinfo | sort -r; }
     for tries in 1 2 3; do
+        [ "$tries" -eq 1 ] || sleep 1
         mounts | while read -r mount; do umount "$mount" 2>/dev/null || umount -l "$mount"; done
         [ -z "$(mounts)" ] && break
-        sleep 1
     done
     if [ -n "$(mounts)" ]; then
         echo "install: still mounted, left in place: $(mounts | tr '\n' ' ')" >&2
@@ -103,7 +105,7 @@ log=$dir/install-root.log
 : >"$log"
 root=$("${sudo[@]}" mktemp -d /var/tmp/mnemox-install-root.XXXXXX) || exit 1
 "${sudo[@]}" setsid -f bash "$self" --guard $$ "$(starttime $$)" "$root"
-xvfb= game=
+xvfb='' game=''
 finish() {
     [ -n "$game" ] && "${sudo[@]}" kill -KILL "$(cat "$root/tmp/mnemox.pid" 2>/dev/null)" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
@@ -125,13 +127,14 @@ tarball=$cache/$codename-minbase.tar.gz
 "${sudo[@]}" chmod 755 "$root"
 if [ -s "$tarball" ]; then
     echo "install: a fresh $codename root from $tarball"
-    "${sudo[@]}" tar -C "$root" --numeric-owner -xzpf - <"$tarball" || fail "the cached root could not be unpacked"
+    "${sudo[@]}" tar -C "$root" --numeric-owner -xzpf - <"$tarball" ||
+        { rm -f "$tarball"; fail "the cached root could not be unpacked (removed: the next run builds it anew)"; }
 else
     echo "install: building a minimal $codename root from $mirror (debootstrap, once; kept in $cache)"
     "${sudo[@]}" "$debootstrap" --variant=minbase "$codename" "$root" "$mirror" >>"$log" 2>&1 ||
         fail "debootstrap $codename from $mirror"
-    "${sudo[@]}" tar -C "$root" --numeric-owner -czf - . >"$tarball.part" && mv "$tarball.part" "$tarball" ||
-        fail "the root could not be kept in $tarball"
+    "${sudo[@]}" tar -C "$root" --numeric-owner -czf - . >"$tarball.$$" && mv "$tarball.$$" "$tarball" ||
+        { rm -f "$tarball.$$"; fail "the root could not be kept in $tarball"; }
 fi
 # Its sources are the machine's Debian ones for the release; no service starts in it; it resolves
 # names as the machine does; packages fetched on an earlier run are used again.

@@ -29,7 +29,10 @@ build() { # folder, umask -> the .deb's path on stdout
     (
         umask "$mask"
         # A copy in a folder of a git checkout is still no commit of its own.
-        [ -n "$commit" ] || export GIT_CEILING_DIRECTORIES=$(dirname "$clone")
+        if [ -z "$commit" ]; then
+            GIT_CEILING_DIRECTORIES=$(dirname "$clone")
+            export GIT_CEILING_DIRECTORIES
+        fi
         cd "$clone" && env -u SOURCE_DATE_EPOCH ./tools/package.sh
     ) >"$clone.log" 2>&1 || { tail -40 "$clone.log" >&2; return 1; }
     ls "$clone"/build/package/mnemox_*.deb
