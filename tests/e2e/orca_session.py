@@ -29,6 +29,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 from play_game import WAIT, Failure, die_with_parent, end_processes
@@ -111,7 +112,7 @@ class OrcaSession(ManagedSession):
 
     def __init__(self, args):
         super().__init__(args)
-        self.bus = self.speechd = self.orca = self.stand_in = None
+        self.bus = self.speechd = self.orca = self.stand_in = self.runtime = None
         self.read_upto = 0  # how much of Orca's log has been read
         self.entry = []  # the lines of the log's last entry, complete once the next one starts
         self.spoken = []  # (time, text): everything Orca has spoken so far
@@ -126,6 +127,7 @@ class OrcaSession(ManagedSession):
 
     def start_speech(self):
         self.env[self.mark_env] = self.mark_value
+        self.short_runtime()
         home = self.log("home")
         self.env["HOME"] = home
         for name, folder in (("XDG_CONFIG_HOME", ".config"), ("XDG_DATA_HOME", ".local/share"),
@@ -165,6 +167,16 @@ class OrcaSession(ManagedSession):
         # pyatspi, for the test's own look at the rows, on the same buses.
         os.environ.update({k: self.env[k] for k in ("DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR",
                                                     "DBUS_SESSION_BUS_ADDRESS")})
+
+    def short_runtime(self):
+        """A runtime folder whose sockets' paths fit a socket address (108 bytes): the work
+        folder's own, unless the work folder lies too deep; then one under /tmp, for this session
+        alone, removed as it stops."""
+        socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
+        if len(socket.encode()) < 100:
+            return
+        self.runtime = tempfile.mkdtemp(prefix="mnemox-orca-")
+        self.env["XDG_RUNTIME_DIR"] = self.runtime
 
     def start_stand_in(self):
         """A process named "orca" of the same user, as a contributor's own screen reader is: a
@@ -245,6 +257,8 @@ class OrcaSession(ManagedSession):
                 time.sleep(0.05)
             if not left:
                 break
+        if self.runtime:
+            shutil.rmtree(self.runtime, ignore_errors=True)
 
     @staticmethod
     def zombie(pid):
