@@ -8,9 +8,10 @@ gives it; the second time the same input is queued in the X server while the gam
 As the README says, it must be handled in its order, as if the player had waited: both starts
 must end each round on the same picture, pixel for pixel.
 
-1. Help opens: a click on "Help", a turn of the wheel over its text, a click on its scroll bar
-   below the thumb. The text scrolls twice, and Help's text area shows the same lines in both
-   starts. Alt+X then closes it.
+1. Help opens: a click on "Help", then a turn of the wheel over where its text comes; and, in a
+   second showing, a click on "Help", then a click on its scroll bar below the thumb. Either
+   scrolls the text (to its end: the text is two lines longer than the box), and Help's text
+   area shows the same lines in both starts. Alt+X closes Help after each.
 2. The score closes: in the score "Number Right" of a game played with the mouse, Alt+K, then
    Enter (row 1's "Click Me" has the focus in the new game: its box opens), row 1's sentence,
    Shift+Tab three times (row 2's "Click Me"), Enter (row 2's box opens, row 1's closes and its
@@ -25,10 +26,9 @@ import os
 import signal
 import subprocess
 import sys
-import time
 
 from play_game import (BUTTON, EDIT, GO, GRAY, HELP_BUTTON, WAIT, WHITE, Failure, Session, all_of, die_with_parent,
-                       end_processes, inset, right_end, run_story)
+                       end_processes, inset, machine_load, right_end, run_story)
 
 SENTENCES = [
     "my dog likes long walks",
@@ -129,6 +129,24 @@ def pause(s):
     s.run("xdotool", "sleep", str(PAUSE))
 
 
+def settled(s, rect, what, differs_from=None):
+    """Waits until rect shows the same pixels on two screenshots a pause apart (and others than
+    differs_from, when given): what the input given live has left there. Gives the pixels."""
+    seen = [None]
+
+    def still():
+        now = crop(s.shoot(), rect)
+        before, seen[0] = seen[0], now
+        if differs_from is not None and differing(now, differs_from) == 0:
+            return "as it was before the input"
+        if before is None or differing(now, before) != 0:
+            pause(s)
+            return "still changing"
+        return True
+    s.wait_for(what, still)
+    return seen[0]
+
+
 def move_click(s, point, button):
     s.run("xdotool", "mousemove", str(point[0]), str(point[1]), "click", str(button))
 
@@ -168,14 +186,10 @@ def help_round(s, queued, by):
         move_click(s, help_button, 1)
         s.help_geo = geo = client(s, "Help", "the help")
         text, point, button = places(geo)
-        pause(s)
-        at_top = crop(s.shoot(), text)
+        at_top = settled(s, text, "Help's text at its first showing")
         move_click(s, point, button)
-        pause(s)
-        s.help_scrolled[by] = crop(s.shoot(), text)
+        s.help_scrolled[by] = settled(s, text, "Help's text to scroll on the %s" % by, differs_from=at_top)
         s.keep("live-help-%s" % by.replace(" ", "-"))
-        if differing(at_top, s.help_scrolled[by]) <= 0:
-            raise Failure("live, Help's text did not scroll on the %s" % by)
     s.key("alt+x")
     s.wait_for("Help to close on Alt+X", lambda: not s.window_named("Help"))
 
@@ -230,8 +244,7 @@ def score_round(s, queued):
         for step in steps[1:]:
             pause(s)
             give(step)
-        pause(s)
-        s.main_after = crop(s.shoot(), area)
+        s.main_after = settled(s, area, "the main window once the keys have been handled")
         s.keep("live-2-main")
     shot = s.last_shot
     reasons = [r for r in (
@@ -273,7 +286,7 @@ def one_start(s, binary, queued):
     try:
         code = s.program.wait(WAIT)
     except subprocess.TimeoutExpired:
-        raise Failure("the program is still running %.0f s after Alt+F4" % WAIT)
+        raise Failure("the program is still running %.0f s after Alt+F4 (%s)" % (WAIT, machine_load()))
     if code != 0:
         raise Failure("the program ended with exit code %d" % code)
 
