@@ -25,7 +25,7 @@ MNEMOX_TEST_PACKAGES=(
     openbox xinput
     orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng libao4
     libx11-dev libxdamage-dev xfwm4 metacity sway cage mutter kwin-wayland xwayland passwd
-    wtype grim python3-gi libwayland-dev libwayland-bin plasma-wayland-protocols gdb
+    wtype grim python3-gi libwayland-dev libwayland-bin plasma-wayland-protocols gdb debootstrap
 )
 
 # What tools/bench.sh needs besides: Xlib and its DAMAGE extension for the measuring programs,

@@ -1,6 +1,7 @@
 // Mnemox: type four sentences, then recall them in a shuffled order.
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,11 @@ int main(int argc, char** argv)
         std::fputs(answer.err.c_str(), stderr);
         return std::fflush(stdout) == 0 ? answer.status : 1;
     }
-    if (!vcl::EnoughResources())
-        return 1;
+    if (!vcl::EnoughResources()) {
+        // Nothing has been started to tear down, and with so little allowed the sanitizers' own
+        // checks at exit could not run either.
+        std::_Exit(1);
+    }
     vcl::NoPrivateSessionBus();
     std::optional<vcl::NoRuntimeDirLeft> noRuntimeDir(std::in_place);
     std::optional<vcl::DisplayWatch> watch(std::in_place);
