@@ -330,7 +330,7 @@ protected:
     {
         h.Click(Form1->Button6)
             .In(Form3)
-            .Do("opens at the top", [this] {
+            .Do("opens at the top", [] {
                 EXPECT_TRUE(Form3->Visible());
                 EXPECT_EQ(Form3->Memo1->SelStart(), 0);
                 EXPECT_EQ(Form3->Memo1->SelLength(), 0);
