@@ -231,7 +231,7 @@ public:
         Button1 = new vcl::TButton(this);
         Button1->Width = 147;
         creation.push_back("controls loaded");
-        OnCreate = [this](vcl::TObject*) {
+        OnCreate = [](vcl::TObject*) {
             creation.push_back("OnCreate sees Button1 " + std::to_string(OrderForm->Button1->Width));
         };
     }
