@@ -27,6 +27,7 @@ import re
 import secrets
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -152,17 +153,21 @@ class OrcaSession(ManagedSession):
         if not address:
             raise Failure("dbus-daemon gave no address")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
-        socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
-        self.env["SPEECHD_ADDRESS"] = "unix_socket:" + socket
+        address = os.path.join(self.env["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
+        self.env["SPEECHD_ADDRESS"] = "unix_socket:" + address
         self.speechd = subprocess.Popen(
-            ["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", config, "--socket-path", socket,
+            ["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", config, "--socket-path", address,
              "--log-dir", self.speechd_log],
             env=self.env, stdout=open(self.log("speechd.out"), "wb"), stderr=subprocess.STDOUT,
             preexec_fn=die_with_parent)
+        # Orca connects once, as it starts: to a speech-dispatcher that answers by then, or to none.
+        self.wait_for("speech-dispatcher to answer on its socket", lambda: self.speechd_answers(address))
         self.orca = subprocess.Popen([sys.executable, "-c", ORCA, self.orca_log], env=self.env,
                                      stdout=open(self.log("orca.out"), "wb"), stderr=subprocess.STDOUT,
                                      preexec_fn=die_with_parent)
         self.wait_for("Orca to say it is on", lambda: self.heard_since(Mark(0, 0, 0), "Screen reader on.") or "not yet")
+        if "SPEECH: Not available" in self.read("orca.debug"):
+            raise Failure("Orca found no speech-dispatcher to speak through; see %s" % self.orca_log)
         self.check_apart()
         # pyatspi, for the test's own look at the rows, on the same buses.
         os.environ.update({k: self.env[k] for k in ("DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR",
@@ -172,11 +177,27 @@ class OrcaSession(ManagedSession):
         """A runtime folder whose sockets' paths fit a socket address (108 bytes): the work
         folder's own, unless the work folder lies too deep; then one under /tmp, for this session
         alone, removed as it stops."""
-        socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
-        if len(socket.encode()) < 100:
+        address = os.path.join(self.env["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
+        if len(address.encode()) < 100:
             return
         self.runtime = tempfile.mkdtemp(prefix="mnemox-orca-")
         self.env["XDG_RUNTIME_DIR"] = self.runtime
+
+    def speechd_answers(self, path):
+        """speech-dispatcher answers a client on its socket (SSIP: a client names itself)."""
+        if self.speechd.poll() is not None:
+            raise Failure("speech-dispatcher ended at start (exit code %d); see %s" % (
+                self.speechd.returncode, self.log("speechd.out")))
+        try:
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
+                client.settimeout(WAIT)
+                client.connect(path)
+                client.sendall(b"SET SELF CLIENT_NAME mnemox:test:ready\r\n")
+                reply = client.recv(256)
+                client.sendall(b"QUIT\r\n")
+        except OSError as e:
+            return "not yet: %s" % e
+        return reply.startswith(b"2") or "it answered %r" % reply
 
     def start_stand_in(self):
         """A process named "orca" of the same user, as a contributor's own screen reader is: a
