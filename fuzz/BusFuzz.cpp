@@ -35,6 +35,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -410,8 +411,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     new vcl::TApplication; // lives as long as the fuzzer
     StartUp();
     Form1->Visible = true;
-    Form1->Button1->Click(); // row 1's box open
-    Form1->Edit1->Text = "one two three four five";
     for (const vcl::TForm* form : {static_cast<const vcl::TForm*>(Form1), static_cast<const vcl::TForm*>(shufflemessage),
                                    static_cast<const vcl::TForm*>(Form3), static_cast<const vcl::TForm*>(Form4)})
         Collect(QAccessible::queryAccessibleInterface(form->Widget()), 0);
@@ -434,10 +433,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+// Every input starts from the same game: row 1's box open with a sentence, the others empty and
+// closed, the clipboard empty.
+void Reset()
+{
+    if (!Form1->Edit1->Widget()->isVisible())
+        Form1->Button1->Click();
+    for (vcl::TEdit* edit : {Form1->Edit2, Form1->Edit3, Form1->Edit4, Form1->Edit5})
+        edit->Text = std::string();
+    Form1->Edit1->Text = std::string("one two three four five");
+    QGuiApplication::clipboard()->clear();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
     const Input in{bytes, size};
     FuzzedDataProvider data(bytes, size);
+    Reset();
     for (int n = 0; n < 8 && data.remaining_bytes() > 0; ++n) {
         if (data.ConsumeIntegralInRange(0, 7) == 0)
             Form1->Button1->Click(); // row 1's box opens or closes
@@ -480,8 +492,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             if (!verdict.error.startsWith(QLatin1String("org.freedesktop.DBus.Error.")) || verdict.why.isEmpty())
                 Fail(in, "a refusal is one of D-Bus's own errors and says why",
                      Describe(call) + ": " + verdict.error.toStdString());
-            break;
-        case vcl::TBusVerdict::Answer:
             break;
         case vcl::TBusVerdict::Write:
             if (call.interface() != QLatin1String("org.a11y.atspi.EditableText") &&

@@ -11,6 +11,7 @@
 #include "Label.h"
 #include "RadioButton.h"
 #include "Text.h"
+#include "TextItems.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -235,33 +236,6 @@ int CharacterOf(const QString& text, int unit)
     return CodePointCount(text.left(std::clamp(unit, 0, static_cast<int>(text.size()))));
 }
 
-// The platform's boundaries (characters, words, sentences, lines) over a text, in its own units.
-class UnitText : public QAccessibleTextInterface {
-public:
-    explicit UnitText(QString text) : text_(std::move(text)) {}
-    QString text(int start, int end) const override { return text_.mid(start, end - start); }
-    int characterCount() const override { return static_cast<int>(text_.size()); }
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* start, int* end) const override
-    {
-        *start = 0;
-        *end = characterCount();
-        return {};
-    }
-
-private:
-    QString text_;
-};
-
 // A reader's change to a box's text, made where the player could type and as typing or pasting
 // goes: the characters from `start` to `end` (places in characters) give way to `text`, which
 // the box's limit may cut. Whether the write took effect: false when the box takes no input now
@@ -391,21 +365,15 @@ public:
     }
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
     {
-        return InUnits(offset, start, end, [&](UnitText& t, int at, int* s, int* e) {
-            return t.QAccessibleTextInterface::textBeforeOffset(at, type, s, e);
-        });
+        return InUnits(offset, type, TTextSide::Before, start, end);
     }
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
     {
-        return InUnits(offset, start, end, [&](UnitText& t, int at, int* s, int* e) {
-            return t.QAccessibleTextInterface::textAfterOffset(at, type, s, e);
-        });
+        return InUnits(offset, type, TTextSide::After, start, end);
     }
     QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
     {
-        return InUnits(offset, start, end, [&](UnitText& t, int at, int* s, int* e) {
-            return t.QAccessibleTextInterface::textAtOffset(at, type, s, e);
-        });
+        return InUnits(offset, type, TTextSide::At, start, end);
     }
 
     // Changing: only where the player could type, and as typing or pasting goes.
@@ -464,19 +432,16 @@ private:
     bool Visible() const { return line_->isVisible(); }
     QString Shown() const { return Visible() ? line_->text() : QString(); }
 
-    template <typename Find>
-    QString InUnits(int offset, int* start, int* end, Find find) const
+    // The item at, before or after a place, found in the box's units and told in characters.
+    QString InUnits(int offset, QAccessible::TextBoundaryType type, TTextSide side, int* start, int* end) const
     {
         const QString all = Shown();
-        UnitText units(all);
-        int s = 0;
-        int e = 0;
         if (offset == -2) // the cursor's place
             offset = cursorPosition();
-        const QString found = find(units, UnitOf(all, std::max(offset, 0)), &s, &e);
-        *start = CharacterOf(all, s);
-        *end = CharacterOf(all, e);
-        return found;
+        const TTextItem item = TextItem(all, UnitOf(all, std::max(offset, 0)), type, side);
+        *start = CharacterOf(all, item.start);
+        *end = CharacterOf(all, item.end);
+        return item.text;
     }
 
     TEdit* edit_;

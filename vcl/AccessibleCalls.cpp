@@ -163,7 +163,7 @@ bool Takes(const QList<QVariant>& arguments, const char* signature)
 
 TBusVerdict Refused(QDBusError::ErrorType error, const QString& why)
 {
-    return {TBusVerdict::Refuse, QDBusError::errorString(error), why, {}};
+    return {TBusVerdict::Refuse, QDBusError::errorString(error), why};
 }
 
 QString Called(const QString& interface, const QString& member)
@@ -282,9 +282,6 @@ public:
         case TBusVerdict::Refuse:
             connection.send(message.createErrorReply(verdict.error, verdict.why));
             return true;
-        case TBusVerdict::Answer:
-            connection.send(message.createReply(verdict.reply));
-            return true;
         case TBusVerdict::Write:
             connection.send(message.createReply(AnswerTextWrite(message).value_or(false)));
             return true;
@@ -374,7 +371,7 @@ TBusVerdict CheckBusCall(const QDBusMessage& call, QAccessibleInterface* callee)
     if (interface == QLatin1String(text) && member == QLatin1String("GetBoundedRanges"))
         return Refused(QDBusError::NotSupported, QStringLiteral("%1 is not served").arg(called));
     if (interface == QLatin1String(editableText) || (MovesCaretOrSelection(interface, member) && OurBox(callee)))
-        return {TBusVerdict::Write, {}, {}, {}};
+        return {TBusVerdict::Write, {}, {}};
     return {};
 }
 

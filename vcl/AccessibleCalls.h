@@ -24,14 +24,12 @@ struct TBusVerdict {
     enum TKind {
         Pass,   // to the bridge, which can act on it safely
         Refuse, // answered with the error `error`, saying `why`
-        Answer, // answered with `reply`
         Write,  // a write to a text, or a move of an edit box's caret or selection, answered
                 // with whether it took effect (AnswerTextWrite)
     };
     TKind kind = Pass;
     QString error;
     QString why;
-    QList<QVariant> reply;
 };
 
 // A method the bridge serves, as this program checks it: its interface, its member, the

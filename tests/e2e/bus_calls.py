@@ -11,7 +11,8 @@ which sends a call of any signature) finds the program's objects on the bus and 
 every call with too few arguments (Text.GetText with none and with one, InsertText,
 SetTextContents, DeleteText, PasteText, GetChildAtIndex, DoAction, Properties.Get); GetAll of
 the text's properties, twice on each object; GetRangeExtents(0, 2147483647) and from -5, on
-the answer box and on an open box; offsets far beyond the text and negative ones; writes of the
+the answer box and on an open box; offsets far beyond the text and negative ones; the words at
+the ends of a text that a blank starts and ends; writes of the
 wrong types into a hidden box; writes of the right types into a hidden box, an image, a button
 and the window; Properties.Set of a text through a method's name. Before them, every method the
 bridge describes for the application, the main window, a shown and a hidden box, an image and a
@@ -406,6 +407,17 @@ def hostile_calls(bus: Bus, s: Session):
                                   (-5, INT_MAX), true))
     s.wait_for("row 1's box emptied", lambda: bus.text(box) == "" or "reads %r" % bus.text(box))
 
+    # Words looked for at a text's ends, where a blank starts or ends it: Qt's own search there
+    # would go on for ever.
+    judge(bus, s, window, answers("SetTextContents of a text between blanks", box, EDITABLE, "SetTextContents", "s",
+                                  (" hello ",), true))
+    s.wait_for("row 1's box to hold the text", lambda: bus.text(box) == " hello " or "reads %r" % bus.text(box))
+    word = 1  # ATSPI_TEXT_BOUNDARY_WORD_START
+    for member, offset, expected in (("GetTextAtOffset", 0, (" ", 0, 1)), ("GetTextAfterOffset", 6, ("", 7, 7)),
+                                     ("GetTextAtOffset", 1, ("hello", 1, 6)), ("GetTextBeforeOffset", 1, (" ", 0, 1))):
+        judge(bus, s, window, answers("%s(%d) by words in %r" % (member, offset, " hello "), box, TEXT, member, "iu",
+                                      (offset, word), lambda a, expected=expected: a == expected))
+
     s.step = "the hidden box after the calls"
     bus.press(row2)
     s.wait_for("row 2's box to show again", lambda: bus.showing(hidden))
@@ -413,7 +425,7 @@ def hostile_calls(bus: Bus, s: Session):
         raise Failure("row 2's box holds %r after the calls into it while hidden, not 'kept'" % bus.text(hidden))
     bus.press(row2)
     s.wait_for("row 2's box to close again", lambda: not bus.showing(hidden))
-    return len(checks) + 1, served
+    return len(checks) + 6, served
 
 
 def play_on(bus: Bus, s: Session):
@@ -426,11 +438,16 @@ def play_on(bus: Bus, s: Session):
         name = bus.get(path, ACCESSIBLE, "Name")
         if name == "Sentence 1":
             box = path
-        elif name == "Click Me" and bus.get(path, ACCESSIBLE, "Description") == "Row 1":
+        elif bus.get(path, ACCESSIBLE, "Description") == "Row 1":  # its caption is the row's hint now
             row1 = path
+    if not box or not row1:
+        raise Failure("the main window has no row 1's box or button any more")
     if not bus.showing(box):  # opening row 2's box closed it
         bus.press(row1)
         s.wait_for("row 1's box to show", lambda: bus.showing(box))
+    if bus.call(box, EDITABLE, "SetTextContents", "s", ("",)) != (True,):
+        raise Failure("row 1's box would not be emptied")
+    s.wait_for("row 1's box empty", lambda: bus.text(box) == "" or "reads %r" % bus.text(box))
     s.wait_for("the main window to be active", lambda: s.run("xdotool", "getactivewindow", "getwindowname",
                                                               check=False).strip() == "Mnemox")
     # The keyboard's focus goes to the box as a reader moves it there, where the player could.
@@ -471,7 +488,7 @@ def main():
         s.start_program(binary)
         count, served = hostile_calls(bus, s)
         play_on(bus, s)
-    except (Failure, subprocess.SubprocessError, OSError, GLib.Error) as e:
+    except (Failure, subprocess.SubprocessError, OSError, GLib.Error, TypeError, ValueError) as e:
         signal.alarm(0)
         print("FAILED while %s: %s" % (s.step, e))
         s.stop()

@@ -449,6 +449,50 @@ TEST_F(GameTest, TheBoxesTextCountsCharacters)
     h.Play();
 }
 
+// A reader moves by characters, words and sentences also where no word starts or ends at the
+// text's ends (a blank before the first word or after the last): each item is found, and the
+// search ends. Qt's own search goes on for ever there, and with it the game.
+TEST_F(GameTest, TheBoxesWordsAreFoundAtTheTextsEnds)
+{
+    struct Find {
+        int offset;
+        QAccessible::TextBoundaryType type;
+        const char* side;
+        std::string text;
+        int start;
+        int end;
+    };
+    const Find finds[] = {
+        {0, QAccessible::WordBoundary, "at", " ", 0, 1},
+        {1, QAccessible::WordBoundary, "at", "hello", 1, 6},
+        {6, QAccessible::WordBoundary, "after", "", 7, 7},
+        {5, QAccessible::WordBoundary, "after", " ", 6, 7},
+        {7, QAccessible::WordBoundary, "at", "", 7, 7},
+        {1, QAccessible::WordBoundary, "before", " ", 0, 1},
+        {0, QAccessible::WordBoundary, "before", "", 0, 0},
+        {0, QAccessible::CharBoundary, "at", " ", 0, 1},
+        {6, QAccessible::CharBoundary, "after", "", 7, 7},
+        {3, QAccessible::SentenceBoundary, "at", " hello ", 0, 7},
+        {3, QAccessible::LineBoundary, "at", " hello ", 0, 7},
+    };
+    h.Click(Form1->Button1).Type(" hello ").In(Form1).Do("the items of \" hello \"", [&] {
+        QAccessibleTextInterface* text = Accessible(Form1->Edit1)->textInterface();
+        ASSERT_EQ(text->characterCount(), 7);
+        for (const Find& f : finds) {
+            int start = -9;
+            int end = -9;
+            const std::string side = f.side;
+            const QString found = side == "at"      ? text->textAtOffset(f.offset, f.type, &start, &end)
+                                  : side == "after" ? text->textAfterOffset(f.offset, f.type, &start, &end)
+                                                    : text->textBeforeOffset(f.offset, f.type, &start, &end);
+            const std::string what = side + " " + std::to_string(f.offset) + " by " + std::to_string(f.type);
+            EXPECT_EQ(found.toStdString(), f.text) << what;
+            EXPECT_EQ(std::make_pair(start, end), std::make_pair(f.start, f.end)) << what;
+        }
+    });
+    h.Play();
+}
+
 // A reader's write over the accessibility bus, as the bridge hands it on: each is answered with
 // whether it took effect, its places and lengths counted in characters.
 std::optional<bool> Call(const vcl::TControl* control, const char* member, const QVariantList& args)
@@ -600,8 +644,6 @@ std::string KindName(vcl::TBusVerdict::TKind kind)
         return "pass";
     case vcl::TBusVerdict::Refuse:
         return "refuse";
-    case vcl::TBusVerdict::Answer:
-        return "answer";
     case vcl::TBusVerdict::Write:
         return "write";
     }
