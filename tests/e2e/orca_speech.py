@@ -24,13 +24,15 @@ four times back to row 1's button, where Enter closes the box and the new captio
 spoken; Enter opens the box again, Backspace empties it, and the caption spoken on Enter is
 "Click Me" again; then the four sentences as the README says, each row's hint spoken on row 4's
 button; "Enter Four Sentences" and "Go" spoken as radio buttons; Down selects "Go": "Shuffling
-Words" is spoken once, while its flash is on screen. During the recall, say-all and flat review
+Words" is spoken once, while its flash is on screen ("Go" before it, unless the flash took the
+focus from "Go" before Orca came to it, which Orca 48 then passes over: that is said). During the recall, say-all and flat review
 of the whole window speak none of the hidden sentences, and flat review reads the window's lines
 ("Enter Match" among them, unless Orca holds that button as hidden while the program has it
 showing: that is said, not failed, as the reader's own stale view). Four answers, one of them wrong: each
 verdict, "Correct" or "No", spoken once while its flash is on screen, the main window never
 announced again, and each next prompt spoken. The score window: its title, "75% correct" and its
-"Ok" button spoken once as it appears; Enter closes it. Then Down on "Enter Four Sentences" with
+"Ok" button spoken once as it appears (Orca 48 reads no label of fewer than three words in an
+alert: there the missing score is said, and the rest judged); Enter closes it. Then Down on "Enter Four Sentences" with
 the rows empty: the message box read as an alert, with its text. Help opened with its button is
 spoken with its instructions, and Alt+X closes it. From "Go" to the score no utterance holds a
 hidden sentence, neither in what Orca spoke nor in what it handed to speech-dispatcher (say-all's
