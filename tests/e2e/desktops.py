@@ -515,8 +515,8 @@ class Desktop(play_game.Session):
                           + ", not inside its output %(width)dx%(height)d+%(x)d+%(y)d" % o)
 
     def settled(self, what, seconds=1.0):
-        """Waits until nothing has been drawn for a while."""
-        time.sleep(seconds)
+        """Waits until nothing has been drawn for a while: longer on a busy machine."""
+        time.sleep(scaled(seconds))
 
 
 # --- the story -----------------------------------------------------------------------------------
@@ -609,7 +609,7 @@ def play(s):
     s.step = "Help"
     s.check_parent(HELP, "Help")
     s.check_fixed(HELP, "Help")
-    time.sleep(2.5)  # long enough for its first frame to be compared, whatever its caret does
+    time.sleep(scaled(2.5))  # long enough for its first frame to be compared, whatever its caret does
     close_then_key(s, HELP, "Help", ["alt+x"], ["Return"], HELP)
     s.settled("Help again")  # given the keyboard, as a player sees it come up before typing to it
     s.key("alt+x")
