@@ -31,7 +31,6 @@ running (run_processes.py).
 
 import argparse
 import os
-import re
 import shutil
 import signal
 import subprocess
