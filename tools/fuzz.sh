@@ -21,7 +21,7 @@ cmake --preset fuzz -DMNEMOX_BUILD_TESTS=OFF >/dev/null &&
     cmake --build --preset fuzz || exit 1
 
 status=0
-for target in rules shuffle edit; do
+for target in rules shuffle edit bus; do
     binary="build/fuzz/fuzz/${target}_fuzz"
     work="build/fuzz/fuzz-corpus/${target}"
     findings="build/fuzz/findings/${target}"
