@@ -672,7 +672,8 @@ def play(s):
     try:
         code = s.program.wait(WAIT)
     except subprocess.TimeoutExpired:
-        raise Failure("the program is still running %.0f s after Alt+F4" % WAIT + play_game.stacks(s.program))
+        raise Failure("the program is still running %.0f s after Alt+F4 (%s)" % (WAIT, play_game.machine_load())
+                      + play_game.stacks(s.program))
     if code != 0:
         raise Failure("the program ended with exit code %d" % code)
 
@@ -692,7 +693,8 @@ def play_unseated(s, binary):
     try:
         code = s.program.wait(WAIT)
     except subprocess.TimeoutExpired:
-        raise Failure("the program is still running %.0f s after SIGTERM" % WAIT + play_game.stacks(s.program))
+        raise Failure("the program is still running %.0f s after SIGTERM (%s)" % (WAIT, play_game.machine_load())
+                      + play_game.stacks(s.program))
     if code != -signal.SIGTERM:
         raise Failure("the program ended with exit code %d, not by the SIGTERM it was sent" % code)
 
