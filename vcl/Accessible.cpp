@@ -479,11 +479,62 @@ bool HeldByNotice(const QWidget* window);
 
 // A form is a window, or a dialog with a dialog's frame; its children are what it shows,
 // without the patches of colour.
-class FormAccessible : public ControlAccessible {
+class FormAccessible : public ControlAccessible, public QAccessibleTextInterface {
 public:
     explicit FormAccessible(TForm* form)
         : ControlAccessible(form, QAccessible::Window), form_(form)
     {
+    }
+
+    // An alert is read by what it says: the text of its labels, one text, which readers take
+    // whole, however few its words (a reader may pass over a short label of its own).
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface && AnnouncementOf(widget()) == TAnnouncement::Alert)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return ControlAccessible::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override { return ControlAccessible::text(t); }
+
+    // The alert's text, in characters.
+    QString text(int start, int end) const override
+    {
+        const QString all = Says();
+        const int count = CodePointCount(all);
+        start = std::clamp(start, 0, count);
+        end = std::clamp(end < 0 ? count : end, start, count);
+        const int from = UnitOf(all, start);
+        return all.mid(from, UnitOf(all, end) - from);
+    }
+    int characterCount() const override { return CodePointCount(Says()); }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        return Item(offset, type, TTextSide::Before, start, end);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        return Item(offset, type, TTextSide::At, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        return Item(offset, type, TTextSide::After, start, end);
     }
 
     QAccessible::Role role() const override
@@ -530,6 +581,28 @@ public:
     }
 
 private:
+    // What the window's shown labels say, in their order, one after the other.
+    QString Says() const
+    {
+        QStringList said;
+        for (QObject* child : Children()) {
+            const auto* widget = static_cast<QWidget*>(child);
+            const auto* label = dynamic_cast<const TLabel*>(TControl::FromWidget(widget));
+            if (label && widget->isVisible() && !DrawsLine(*label))
+                said.push_back(Spoken(label->Caption));
+        }
+        return said.join(u' ');
+    }
+
+    QString Item(int offset, QAccessible::TextBoundaryType type, TTextSide side, int* start, int* end) const
+    {
+        const QString all = Says();
+        const TTextItem item = TextItem(all, UnitOf(all, std::max(offset, 0)), type, side);
+        *start = CharacterOf(all, item.start);
+        *end = CharacterOf(all, item.end);
+        return item.text;
+    }
+
     std::vector<QObject*> Children() const
     {
         std::vector<QObject*> children;
@@ -879,6 +952,23 @@ bool UntoldActivation(QAccessibleEvent* event)
 
 QAccessible::UpdateHandler platformUpdate = nullptr;
 
+// The bridge tells that a control shown or hidden is "showing" or not, never that it is
+// "visible": a reader that read a control while it was hidden would hold it as invisible once it
+// is shown, and pass over it. Its visibility is told beside.
+void TellVisible(QAccessibleEvent* event)
+{
+    const bool shown = event->type() == QAccessible::ObjectShow;
+    if (!shown && event->type() != QAccessible::ObjectHide)
+        return;
+    QAccessibleInterface* accessible = event->accessibleInterface();
+    QDBusConnection bridge = Bridge();
+    if (!accessible || !accessible->isValid() || accessible->role() == QAccessible::Application ||
+        !bridge.isConnected())
+        return;
+    SendObjectEvent(bridge, PathOf(accessible), QStringLiteral("StateChanged"), QStringLiteral("visible"),
+                    shown ? 1 : 0, QVariant(0));
+}
+
 void Update(QAccessibleEvent* event)
 {
     AnswerBeforeBridge();
@@ -886,12 +976,13 @@ void Update(QAccessibleEvent* event)
         return;
     if (platformUpdate) {
         platformUpdate(event);
-        return;
+    } else {
+        // The platform's own way: through the bridge, as if no handler were there.
+        QAccessible::installUpdateHandler(nullptr);
+        QAccessible::updateAccessibility(event);
+        QAccessible::installUpdateHandler(&Update);
     }
-    // The platform's own way: through the bridge, as if no handler were there.
-    QAccessible::installUpdateHandler(nullptr);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(&Update);
+    TellVisible(event);
 }
 
 } // namespace

@@ -25,14 +25,12 @@ spoken; Enter opens the box again, Backspace empties it, and the caption spoken 
 "Click Me" again; then the four sentences as the README says, each row's hint spoken on row 4's
 button; "Enter Four Sentences" and "Go" spoken as radio buttons; Down selects "Go": "Shuffling
 Words" is spoken once, while its flash is on screen ("Go" before it, unless the flash took the
-focus from "Go" before Orca came to it, which Orca 48 then passes over: that is said). During the recall, say-all and flat review
-of the whole window speak none of the hidden sentences, and flat review reads the window's lines
-("Enter Match" among them, unless Orca holds that button as hidden while the program has it
-showing: that is said, not failed, as the reader's own stale view). Four answers, one of them wrong: each
+focus from "Go" before Orca came to it, which Orca 48 then passes over: that is said). During
+the recall, say-all and flat review of the whole window speak none of the hidden sentences, and
+flat review reads the window's lines, "Enter Match" among them. Four answers, one of them wrong: each
 verdict, "Correct" or "No", spoken once while its flash is on screen, the main window never
 announced again, and each next prompt spoken. The score window: its title, "75% correct" and its
-"Ok" button spoken once as it appears (Orca 48 reads no label of fewer than three words in an
-alert: there the missing score is said, and the rest judged); Enter closes it. Then Down on "Enter Four Sentences" with
+"Ok" button spoken once as it appears; Enter closes it. Then Down on "Enter Four Sentences" with
 the rows empty: the message box read as an alert, with its text. Help opened with its button is
 spoken with its instructions, and Alt+X closes it. From "Go" to the score no utterance holds a
 hidden sentence, neither in what Orca spoke nor in what it handed to speech-dispatcher (say-all's
@@ -65,12 +63,6 @@ SENTENCES = [
     "it is a hot day",
 ]
 WRONG = "this is not any of them"
-
-# The first Orca release that reads a label in an alert only from three words on: the score's
-# "75% correct" is two. Where the score goes unread so, that is said, and the rest of the alert
-# is judged as before.
-SHORT_LABELS_UNREAD = 48
-
 
 class GameSession(OrcaSession):
     """The Orca session, played at Orca's pace."""
@@ -126,22 +118,6 @@ def main_window(s):
     if main is None:
         raise Failure("no window Mnemox on the accessibility bus")
     return main, pyatspi
-
-
-def held_hidden(s, mark, name):
-    """Orca took the main window's control named name for hidden while the program has it
-    showing and visible: Orca's log since mark says so of it, and the program, asked afresh, says
-    not."""
-    main, pyatspi = main_window(s)
-    control = next((c for c in main if c is not None and c.name == name), None)
-    if control is None:
-        return False
-    control.clear_cache()  # the states as the program gives them now, not as first read
-    states = control.getState()
-    if not (states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_VISIBLE)):
-        return False
-    held = re.compile(r"\[[^\]]*\b%s'?\] is not showing and visible" % re.escape(name))
-    return bool(held.search(s.log_since(mark)))
 
 
 def focus_gone_before_read(s, mark, name):
@@ -274,12 +250,6 @@ def play(s):
     # goes over every line of the window, the hidden boxes' places included.
     for line in ("Entering flat review.", "Enter Match", "selected Go", "Digit 4", "Digit 2", "Leaving flat review."):
         if not any(says_within(t, line) for t in review):
-            if line == "Enter Match" and held_hidden(s, mark, line):
-                print("NOTE: Orca's flat review passed over %r, which it held as hidden while the program "
-                      "showed it (read afresh over the bus: showing and visible). Qt's bridge tells a shown "
-                      "widget's \"showing\", never its \"visible\", and a reader that read the widget's "
-                      "states while it was hidden keeps the old \"visible\"." % line)
-                continue
             raise Failure("say-all and flat review did not read %r: they read %s" % (line, review))
     no_sentence(s, mark, "say-all and flat review")
 
@@ -318,11 +288,7 @@ def play(s):
     first = index_of(said, score[0])
     score_part = said[first:] if first is not None else said
     if not says_exactly(score_part, score):
-        if not (orca_release() >= SHORT_LABELS_UNREAD and says_exactly(score_part, [score[0], score[2]])):
-            raise Failure("as the score came up Orca said %s" % score_part)
-        print("NOTE: Orca %s did not read the score %r in its alert: from Orca %d on a label in an alert is "
-              "read only from three words on, where Orca 43 reads every label." % (
-                  orca_release(), score[1], SHORT_LABELS_UNREAD))
+        raise Failure("as the score came up Orca said %s" % score_part)
     if any(says_within(t, "frame") for t in s.texts_since(go)):
         raise Failure("the main window was announced again during the recall: %s" % s.texts_since(go))
     no_sentence(s, go, "from Go to the score")
