@@ -35,7 +35,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import WAIT, Failure, Session, die_with_parent, machine_load, new_session, scaled, stacks  # noqa: E402
+from play_game import WAIT, Failure, Session, die_with_parent, machine_load, new_session, run_left_nothing, scaled, stacks  # noqa: E402
 
 import gi  # noqa: E402
 gi.require_version("Atspi", "2.0")
@@ -495,11 +495,14 @@ def main():
         output = s.program_output()
         if output:
             print("program output:\n" + output[-6000:])
+        run_left_nothing()
         return 1
     finally:
         s.stop()
         end_descendants()
     signal.alarm(0)
+    if not run_left_nothing():
+        return 1
     print("%d methods answered as the bridge describes them, %d hostile calls answered, the game played on and "
           "ended with status 0, in %.1f s" % (served, count, time.monotonic() - started))
     return 0

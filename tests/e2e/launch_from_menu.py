@@ -23,7 +23,7 @@ import subprocess
 import sys
 import time
 
-from play_game import WAIT, Failure, Session, die_with_parent, new_session, stacks
+from play_game import WAIT, Failure, Session, die_with_parent, new_session, run_left_nothing, stacks
 
 APP_ID = "com.example.mnemox"
 
@@ -177,10 +177,13 @@ def main():
         print("FAILED while %s: %s" % (s.step, e))
         s.stop()
         print("program output:\n" + s.program_output()[-6000:])
+        run_left_nothing()
         return 1
     finally:
         s.stop()
     signal.alarm(0)
+    if not run_left_nothing():
+        return 1
     print("started from the desktop entry as %s; startup notification ended with: %s; closed with exit code 0" % (
         " ".join(command), message))
     return 0

@@ -52,7 +52,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import FLASH, WAIT, Failure, new_session, stacks  # noqa: E402
+from play_game import FLASH, WAIT, Failure, new_session, run_left_nothing, stacks  # noqa: E402
 from orca_session import OrcaSession, orca_release, says, says_exactly, says_within, words  # noqa: E402
 
 # Five words or more each, and hints that no other utterance of the game would say.
@@ -362,10 +362,13 @@ def main():
         s.stop()
         print("Orca's log: %s; the program's output: %s" % (s.orca_log if s.orca else "none",
                                                               os.path.join(s.work, "mnemox.log")))
+        run_left_nothing()
         return 1
     finally:
         s.stop()
     signal.alarm(0)
+    if not run_left_nothing():
+        return 1
     print("played a whole game under Orca in %.1f s; verdicts spoken: %s; %d utterances" % (
         time.monotonic() - started, ", ".join(verdicts), utterances))
     return 0

@@ -784,6 +784,15 @@ def finish_run(user=None):
     return problems
 
 
+def run_left_nothing(user=None):
+    """finish_run(user), each reason the run left something behind said as a failure; whether it
+    left nothing."""
+    problems = finish_run(user)
+    for problem in problems:
+        print("FAILED at the end: " + problem)
+    return not problems
+
+
 def run_story(doc, story, summary, session_class=None):
     """Runs story(session) in a new session; on failure reports the step, keeps the last
     screenshot and shows the program's output. summary(session, result, seconds) gives the line

@@ -36,7 +36,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import WAIT, Failure, Session, die_with_parent, new_session  # noqa: E402
+from play_game import WAIT, Failure, Session, die_with_parent, new_session, run_left_nothing  # noqa: E402
 
 SENTENCES = [
     "The cat sat on the mat",
@@ -366,6 +366,7 @@ def main():
         output = s.program_output()
         if output:
             print("program output:\n" + output[-6000:])
+        run_left_nothing()
         return 1
     finally:
         s.stop()
@@ -373,6 +374,8 @@ def main():
             bus.terminate()
             bus.wait(5)
     signal.alarm(0)
+    if not run_left_nothing():
+        return 1
     print("read a whole game over the accessibility bus in %.1f s; heard: %s" % (time.monotonic() - started, heard))
     return 0
 

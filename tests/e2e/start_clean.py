@@ -34,7 +34,7 @@ import sys
 import tempfile
 import time
 
-from play_game import WAIT, Failure, die_with_parent, install, new_session, stacks
+from play_game import WAIT, Failure, die_with_parent, install, new_session, run_left_nothing, stacks
 
 
 def files_under(directory):
@@ -220,7 +220,7 @@ def main():
         for start in starts:
             start.stop()
         s.stop()
-    return 0
+    return 0 if run_left_nothing() else 1
 
 
 if __name__ == "__main__":
