@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Runs the test command, ./tools/test.sh, on a fresh Debian 13 ("trixie") as a user with sudo
-# runs it there: in a Debian 13 root made with debootstrap from Debian's packages, in which a
-# user `mnemox` who may use sudo runs it on a copy of this checkout (its commits, and the files
-# of the working tree as they are now).
+# Runs the test command, ./tools/test.sh, on a fresh Debian 13 ("trixie", the default) or
+# Debian 12 ("bookworm") as a user with sudo runs it there: in a root of that release made with
+# debootstrap from Debian's packages, in which a user `mnemox` who may use sudo runs it on a copy
+# of this checkout (its commits, and the files of the working tree as they are now).
 #
-#   ./tools/test-debian13.sh
+#   ./tools/test-in-root.sh [trixie | bookworm]
 #
 # Needs root, or a user whom sudo lets install Debian packages (it installs debootstrap when
 # missing, as the README's commands install what they need). The root lives in a folder under
@@ -14,15 +14,24 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 here=$PWD
+release=${1:-trixie}
+case "$release" in
+    trixie) name="Debian 13" ;;
+    bookworm) name="Debian 12" ;;
+    *)
+        echo "usage: $0 [trixie | bookworm]" >&2
+        exit 2
+        ;;
+esac
 . tools/packages.sh
 
 if [ "$(id -u)" -ne 0 ]; then
     mnemox_ensure_packages debootstrap || exit 1
     if ! sudo -n true 2>/dev/null && ! { [ -t 0 ] && sudo -v; }; then
-        echo "The Debian 13 root is made as root: run this as root, or as a user whom sudo allows." >&2
+        echo "The $name root is made as root: run this as root, or as a user whom sudo allows." >&2
         exit 1
     fi
-    exec sudo -n "MNEMOX_DEBIAN13_CALLER=$(id -un)" "$here/tools/test-debian13.sh" "$@"
+    exec sudo -n "$here/tools/test-in-root.sh" "$release"
 fi
 mnemox_ensure_packages debootstrap util-linux git || exit 1
 
@@ -31,7 +40,7 @@ mirror=$(sed -n 's/^URIs: *\(http[^ ]*\/debian\)\/\{0,1\}$/\1/p' /etc/apt/source
 [ -n "$mirror" ] || mirror=$(sed -n 's/^deb  *\(\[[^]]*\]  *\)\{0,1\}\(http[^ ]*\/debian\)\/\{0,1\} .*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n 1)
 [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
 
-work=$(mktemp -d /var/tmp/mnemox-debian13.XXXXXX) || exit 1
+work=$(mktemp -d "/var/tmp/mnemox-$release.XXXXXX") || exit 1
 root=$work/root
 runner=
 cleanup() {
@@ -51,8 +60,8 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-echo "=== Debian 13 root: debootstrap trixie from $mirror ==="
-if ! debootstrap --variant=minbase --include=sudo,ca-certificates,git,passwd trixie "$root" "$mirror" \
+echo "=== $name root: debootstrap $release from $mirror ==="
+if ! debootstrap --variant=minbase --include=sudo,ca-certificates,git,passwd "$release" "$root" "$mirror" \
         >"$work/debootstrap.log" 2>&1; then
     tail -n 20 "$work/debootstrap.log" >&2
     echo "debootstrap failed; its log was $work/debootstrap.log" >&2
@@ -79,7 +88,7 @@ chroot "$root" chown -R mnemox:mnemox /home/mnemox/mnemox || exit 1
 # The run, in namespaces of its own: the root's /proc, /sys, /dev and a fresh /tmp, /run and
 # /dev/shm are mounted in a mount namespace that ends with it, and every process started in it is
 # in a PID namespace whose end ends them all.
-echo "=== Debian 13 root: ./tools/test.sh as the user mnemox (with sudo) ==="
+echo "=== $name root: ./tools/test.sh as the user mnemox (with sudo) ==="
 unshare --mount --propagation private --pid --fork --kill-child -- bash -c '
     root=$1
     mount -t proc proc "$root/proc" &&
@@ -90,14 +99,14 @@ unshare --mount --propagation private --pid --fork --kill-child -- bash -c '
     mount -t tmpfs -o mode=0755 tmpfs "$root/run" || exit 1
     mkdir -p "$root/run/lock" "$root/run/user" && chmod 1777 "$root/run/lock"
     exec chroot "$root" /bin/su - mnemox -c "cd ~/mnemox && ./tools/test.sh"
-' mnemox-debian13 "$root" &
+' "mnemox-$release" "$root" &
 runner=$!
 wait "$runner"
 status=$?
 runner=
 if [ "$status" -eq 0 ]; then
-    echo "=== Debian 13: passed ==="
+    echo "=== $name: passed ==="
 else
-    echo "=== Debian 13: FAILED (exit code $status) ==="
+    echo "=== $name: FAILED (exit code $status) ==="
 fi
 exit "$status"
