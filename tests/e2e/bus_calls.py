@@ -35,7 +35,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import WAIT, Failure, Session, die_with_parent, machine_load, new_session, run_left_nothing, scaled, stacks  # noqa: E402
+from play_game import (WAIT, Failure, Session, die_with_parent, machine_load, new_session,  # noqa: E402
+                       run_left_nothing, scaled, stacks, start_private_bus)
 
 import gi  # noqa: E402
 gi.require_version("Atspi", "2.0")
@@ -151,19 +152,6 @@ class Bus:
         except Failure:
             pass
         return None
-
-
-def start_bus(s: Session):
-    """A private D-Bus session for the program and the client; at-spi2-core's accessibility bus
-    is started on it when first asked for."""
-    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=s.env,
-                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
-    address = bus.stdout.readline().decode().strip()
-    if not address:
-        raise Failure("dbus-daemon gave no address")
-    s.env["DBUS_SESSION_BUS_ADDRESS"] = address
-    s.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-    return bus
 
 
 def accessibility_bus(s: Session):
@@ -482,7 +470,7 @@ def main():
         s.step = "starting openbox"
         start_openbox(s)
         s.step = "starting D-Bus"
-        start_bus(s)
+        start_private_bus(s)
         bus = Bus(s, accessibility_bus(s))
         s.step = "starting the program"
         s.start_program(binary)

@@ -53,7 +53,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from play_game import FLASH, WAIT, Failure, new_session, run_left_nothing, stacks  # noqa: E402
-from orca_session import OrcaSession, orca_release, says, says_exactly, says_within, words  # noqa: E402
+from orca_session import OrcaSession, says, says_exactly, says_within, words  # noqa: E402
 
 # Five words or more each, and hints that no other utterance of the game would say.
 SENTENCES = [

@@ -784,6 +784,20 @@ def finish_run(user=None):
     return problems
 
 
+def start_private_bus(s):
+    """A private D-Bus session for the program and the test's own clients, named in s.env, with
+    the program told to serve the accessibility bus; at-spi2-core's accessibility bus is started
+    on it when first asked for. Gives the bus daemon."""
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=s.env,
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+    address = bus.stdout.readline().decode().strip()
+    if not address:
+        raise Failure("dbus-daemon gave no address")
+    s.env["DBUS_SESSION_BUS_ADDRESS"] = address
+    s.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    return bus
+
+
 def run_left_nothing(user=None):
     """finish_run(user), each reason the run left something behind said as a failure; whether it
     left nothing."""

@@ -22,13 +22,12 @@ must end each round on the same picture, pixel for pixel.
     queued_dialogs.py --cmake CMAKE --build BUILD_DIR --work WORK_DIR --desktop openbox|none
 """
 
-import os
-import signal
 import subprocess
 import sys
 
 from play_game import (BUTTON, EDIT, GO, GRAY, HELP_BUTTON, WAIT, WHITE, Failure, Session, all_of, die_with_parent,
                        end_processes, inset, machine_load, right_end, run_story)
+from queued_input import while_stopped
 
 SENTENCES = [
     "my dog likes long walks",
@@ -112,17 +111,6 @@ def differing(a, b):
     if len(a) != len(b) or any(len(p) != len(q) for p, q in zip(a, b)):
         return -1
     return sum(1 for p, q in zip(a, b) for i in range(0, len(p), 3) if p[i:i + 3] != q[i:i + 3])
-
-
-def while_stopped(s, queue):
-    """Stops the game, queues real input with queue(), gives the X server a moment to take it
-    all, and lets the game go on."""
-    os.kill(s.program.pid, signal.SIGSTOP)
-    try:
-        queue()
-        s.run("xdotool", "sleep", "0.3")
-    finally:
-        os.kill(s.program.pid, signal.SIGCONT)
 
 
 def pause(s):

@@ -36,7 +36,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import WAIT, Failure, Session, die_with_parent, new_session, run_left_nothing  # noqa: E402
+from play_game import WAIT, Failure, Session, new_session, run_left_nothing, start_private_bus  # noqa: E402
 
 SENTENCES = [
     "The cat sat on the mat",
@@ -328,15 +328,8 @@ def read_game(s: Session, r: Reader):
 
 
 def start_bus(s: Session):
-    """A private D-Bus session for the program and the reader; at-spi2-core's accessibility bus
-    is started on it when first asked for."""
-    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=s.env,
-                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
-    address = bus.stdout.readline().decode().strip()
-    if not address:
-        raise Failure("dbus-daemon gave no address")
-    s.env["DBUS_SESSION_BUS_ADDRESS"] = address
-    s.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    """A private D-Bus session for the program and the reader (play_game.start_private_bus)."""
+    bus = start_private_bus(s)
     os.environ.update({k: s.env[k] for k in ("DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS")})
     return bus
 

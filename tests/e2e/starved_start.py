@@ -17,7 +17,6 @@ The sanitizer build cannot run in a limited address space at all (the sanitizer 
 shadow memory at start): there the address-space starts are left out, and the test says so.
 """
 
-import os
 import subprocess
 import sys
 import time
