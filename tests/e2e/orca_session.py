@@ -170,8 +170,12 @@ class OrcaSession(ManagedSession):
             raise Failure("Orca found no speech-dispatcher to speak through; see %s" % self.orca_log)
         self.check_apart()
         # pyatspi, for the test's own look at the rows, on the same buses.
-        os.environ.update({k: self.env[k] for k in ("DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR",
-                                                    "DBUS_SESSION_BUS_ADDRESS")})
+        # A Wayland session has no X server to name.
+        for name in ("DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"):
+            if name in self.env:
+                os.environ[name] = self.env[name]
+            else:
+                os.environ.pop(name, None)
 
     def short_runtime(self):
         """A runtime folder whose sockets' paths fit a socket address (108 bytes): the work
