@@ -798,11 +798,16 @@ private:
                             inserted, CodePointCount(inserted));
     }
 
+    // The caret is told only while the box has the keyboard: a reader takes a caret that moves
+    // in a box with the focused state for the focus come there, and then passes over the focus
+    // event itself. A box the program empties before the focus reaches it (the answer box, after
+    // a click on "Enter Match" and its flash) would never be read; its caret is read with it once
+    // the focus comes.
     void TellCaret()
     {
         QDBusConnection bridge = Bridge();
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(line_);
-        if (!line_->isVisible() || !bridge.isConnected() || !accessible)
+        if (!line_->isVisible() || !line_->hasFocus() || !bridge.isConnected() || !accessible)
             return;
         SendObjectEvent(bridge, PathOf(accessible), QStringLiteral("TextCaretMoved"), QString(),
                         CharacterOf(line_->text(), line_->cursorPosition()), 0);
