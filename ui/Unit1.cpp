@@ -2,6 +2,7 @@
 
 #include "Unit1.h"
 
+#include "Accessible.h"
 #include "Design.h"
 
 #include "pictures/arrow.xpm"
@@ -34,19 +35,19 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
 
     Image1 = Place(new TImage(this), "Image1", 38, 7, 59, 50);
     Image1->Picture->LoadFromXpm(digit1_xpm);
-    Image1->AccessibleName = "Digit 1";
+    Image1->AccessibleName = "Row 1";
 
     Image2 = Place(new TImage(this), "Image2", 38, 95, 59, 50);
     Image2->Picture->LoadFromXpm(digit2_xpm);
-    Image2->AccessibleName = "Digit 2";
+    Image2->AccessibleName = "Row 2";
 
     Image3 = Place(new TImage(this), "Image3", 38, 175, 59, 50);
     Image3->Picture->LoadFromXpm(digit3_xpm);
-    Image3->AccessibleName = "Digit 3";
+    Image3->AccessibleName = "Row 3";
 
     Image4 = Place(new TImage(this), "Image4", 38, 263, 59, 50);
     Image4->Picture->LoadFromXpm(digit4_xpm);
-    Image4->AccessibleName = "Digit 4";
+    Image4->AccessibleName = "Row 4";
 
     Label1 = Place(new TLabel(this), "Label1", 11, 80, 588, 16);
     Label1->Caption = std::string(147, '-');
@@ -134,6 +135,12 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     Button4->TabOrder = 3;
     Button4->OnClick = Bind(this, &TForm1::Button4Click);
 
+    // A reader reads each row's button after its row's number, on a braille display too.
+    SetAccessibleLabel(*Button1, *Image1);
+    SetAccessibleLabel(*Button2, *Image2);
+    SetAccessibleLabel(*Button3, *Image3);
+    SetAccessibleLabel(*Button4, *Image4);
+
     Edit1 = Place(new TEdit(this), "Edit1", 102, 7, 523, 24);
     Edit1->MaxLength = 80;
     Edit1->AccessibleName = "Sentence 1";
@@ -188,6 +195,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     Edit5->AccessibleName = "Answer";
     Edit5->TabOrder = 11;
     Edit5->Visible = false;
+    SetAccessibleLabel(*Edit5, *questionlabel); // the prompt it answers, on a braille display too
 
     Button6 = Place(new TButton(this), "Button6", 508, 46, 89, 33);
     Button6->Caption = "Help";

@@ -312,13 +312,13 @@ def hostile_calls(bus: Bus, s: Session):
         name = bus.get(path, ACCESSIBLE, "Name")
         description = bus.get(path, ACCESSIBLE, "Description")
         objects.setdefault((name, description), path)
-    needed = [("Sentence 1", ""), ("Sentence 2", ""), ("Answer", ""), ("Digit 2", ""), ("Click Me", "Row 1"),
+    needed = [("Sentence 1", ""), ("Sentence 2", ""), ("Answer", ""), ("Row 2", ""), ("Click Me", "Row 1"),
               ("Click Me", "Row 2")]
     missing = [n for n in needed if n not in objects]
     if missing:
         raise Failure("the main window has no %s; it has %s" % (missing, sorted(objects)))
     box, hidden, answer = objects["Sentence 1", ""], objects["Sentence 2", ""], objects["Answer", ""]
-    image, row1, row2 = objects["Digit 2", ""], objects["Click Me", "Row 1"], objects["Click Me", "Row 2"]
+    image, row1, row2 = objects["Row 2", ""], objects["Click Me", "Row 1"], objects["Click Me", "Row 2"]
 
     s.step = "a sentence kept in row 2's box, which is then hidden"
     bus.press(row2)

@@ -28,7 +28,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from play_game import WAIT, Failure, new_session, run_left_nothing, stacks  # noqa: E402
 from orca_session import says_within  # noqa: E402
-from orca_speech import SENTENCES, WRONG, GameSession, main_window, no_sentence, row_hints, spoken_once_during  # noqa: E402
+from orca_speech import (SENTENCES, WRONG, GameSession, main_window, no_sentence, row_button, row_hints,
+                         spoken_once_during)  # noqa: E402
 
 
 class MouseSession(GameSession):
@@ -73,7 +74,7 @@ def button(name):
     return lambda c, a: c.getRole() == a.ROLE_PUSH_BUTTON and c.name == name
 
 
-def row_button(n):
+def rows_button(n):
     return lambda c, a: c.getRole() == a.ROLE_PUSH_BUTTON and c.description == "Row %d" % n
 
 
@@ -83,6 +84,11 @@ def box(name):
 
 def radio(name):
     return lambda c, a: c.getRole() == a.ROLE_RADIO_BUTTON and c.name == name
+
+
+def said(s, mark, text):
+    """text is said since mark, in an utterance of its own or among other words."""
+    return any(says_within(t, text) for t in s.texts_since(mark)) or "spoken since: %s" % s.texts_since(mark)
 
 
 def once(s, mark, text, what):
@@ -102,16 +108,16 @@ def play(s):
     s.start_program(binary)
     s.wait_for('the main window "Mnemox"', lambda: s.window_named("Mnemox"))
     s.focused("Mnemox")
-    s.expect("the main window and row 1's button", mark, ["Mnemox frame.", "Click Me push button."])
+    s.expect("the main window and row 1's button", mark, ["Mnemox frame."] + row_button(1))
     s.settle()
 
     for n, sentence in enumerate(SENTENCES, 1):
         s.step = "typing sentence %d" % n
-        s.click_on("Mnemox", row_button(n), "row %d's button" % n)
+        s.click_on("Mnemox", rows_button(n), "row %d's button" % n)
         s.click_on("Mnemox", box("Sentence %d" % n), "row %d's box" % n)
         s.type(sentence)
         s.settle()
-        s.click_on("Mnemox", row_button(n), "row %d's button" % n)
+        s.click_on("Mnemox", rows_button(n), "row %d's button" % n)
     hints = s.wait_for("the hints", lambda: (lambda h: h if "Click Me" not in h else "hints %s" % h)(row_hints(s)))
 
     s.step = "Go"
@@ -120,7 +126,7 @@ def play(s):
     started = time.time()
     s.click(place)
     times = s.flash_times(started)
-    s.expect("the answer box with its prompt", go, ["Enter the sentence for number 1."])
+    s.wait_for("Orca to say the first prompt", lambda: said(s, go, "Enter the sentence for number 1"))
     spoken_once_during(s, go, "Shuffling Words.", times, "the shuffle's flash")
     s.settle()
     once(s, go, "Enter the sentence for number 1", "the first prompt")
@@ -140,7 +146,8 @@ def play(s):
         times = s.flash_times(started)
         verdict = "No." if n == 3 else "Correct."
         if n < 4:
-            s.expect("the prompt for number %d" % (n + 1), mark, ["Enter the sentence for number %d" % (n + 1)])
+            prompt = "Enter the sentence for number %d" % (n + 1)
+            s.wait_for("Orca to say the prompt for number %d" % (n + 1), lambda: said(s, mark, prompt))
         else:
             s.wait_for('the score window "Number Right"', lambda: s.window_named("Number Right"))
         spoken_once_during(s, mark, verdict, times, "verdict %d" % n)
@@ -151,7 +158,7 @@ def play(s):
 
     s.step = "the score"
     s.focused("Number Right")
-    s.expect("the score", mark, ["75% correct."])
+    s.wait_for("Orca to say the score", lambda: said(s, mark, "75% correct"))
     s.settle()
     once(s, mark, "75% correct", "the score")
     if any(says_within(t, "frame") for t in s.texts_since(go)):
@@ -160,7 +167,7 @@ def play(s):
     mark = s.mark()
     s.click_on("Number Right", button("Ok"), 'the score\'s "Ok"')
     s.wait_for("the score window to close", lambda: not s.window_named("Number Right"))
-    s.expect("sentence entry again", mark, ["Click Me push button."])
+    s.expect("sentence entry again", mark, row_button(1))
     s.settle()
 
     s.step = "what Orca rejected"

@@ -162,6 +162,7 @@ class OrcaSession(ManagedSession):
             preexec_fn=die_with_parent)
         # Orca connects once, as it starts: to a speech-dispatcher that answers by then, or to none.
         self.wait_for("speech-dispatcher to answer on its socket", lambda: self.speechd_answers(address))
+        self.start_braille()
         self.orca = subprocess.Popen([sys.executable, "-c", ORCA, self.orca_log], env=self.env,
                                      stdout=open(self.log("orca.out"), "wb"), stderr=subprocess.STDOUT,
                                      preexec_fn=die_with_parent)
@@ -172,6 +173,9 @@ class OrcaSession(ManagedSession):
         # pyatspi, for the test's own look at the rows, on the same buses.
         os.environ.update({k: self.env[k] for k in ("DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR",
                                                     "DBUS_SESSION_BUS_ADDRESS")})
+
+    def start_braille(self):
+        """What Orca shows its braille on, once it starts: nothing here (Orca finds no display)."""
 
     def short_runtime(self):
         """A runtime folder whose sockets' paths fit a socket address (108 bytes): the work

@@ -141,6 +141,18 @@ def row_hints(s):
     return [hints[n] for n in (1, 2, 3, 4)]
 
 
+def row_button(n, name="Click Me"):
+    """A row's button as Orca speaks it when the focus comes to it: its row, the number that labels
+    it, then its caption and role."""
+    return ["Row %d." % n, name + " push button."]
+
+
+def answer_box(n):
+    """The answer box as Orca speaks it when the focus comes to it: the prompt that labels it, then
+    its role (Orca 48 says its name too)."""
+    return ["Enter the sentence for number %d." % n, ("text.", "Answer text.")]
+
+
 def caption(text):
     """A focused button's new caption as Orca speaks it: alone, or with the button's role again."""
     return (text, text + " push button.")
@@ -174,7 +186,7 @@ def play(s):
     s.start_program(binary)
     s.wait_for('the main window "Mnemox"', lambda: s.window_named("Mnemox"))
     s.focused("Mnemox")
-    s.expect("the main window and row 1's button", mark, ["Mnemox frame.", "Click Me push button.", "Row 1."])
+    s.expect("the main window and row 1's button", mark, ["Mnemox frame."] + row_button(1))
     s.settle()
 
     # Row 1's caption as it changes on the focused button: the hint, then "Click Me" again.
@@ -184,7 +196,7 @@ def play(s):
     s.settle()
     mark = s.mark()
     s.key(*["shift+Tab"] * 4)
-    s.expect("row 1's button after four Shift+Tabs", mark, ["Click Me push button.", "Row 1."])
+    s.expect("row 1's button after four Shift+Tabs", mark, row_button(1))
     s.settle()
     mark = s.mark()
     s.key("Return")
@@ -208,10 +220,10 @@ def play(s):
         mark = s.mark()
         if n < 4:
             s.key(*["shift+Tab"] * (4 - n))
-            s.expect("row %d's button" % (n + 1), mark, ["Click Me push button.", "Row %d." % (n + 1)])
+            s.expect("row %d's button" % (n + 1), mark, row_button(n + 1))
     s.step = "closing row 4's box"
     s.key("shift+Tab")
-    s.expect("row 4's button", mark, ["Click Me push button.", "Row 4."])
+    s.expect("row 4's button", mark, row_button(4))
     s.settle()
     mark = s.mark()
     s.key("Return")
@@ -229,7 +241,7 @@ def play(s):
     started = time.time()
     s.key_now("Down")
     times = s.flash_times(started)
-    s.expect("the answer box with its prompt", go, ["Answer text.", "Enter the sentence for number 1."])
+    s.expect("the answer box with its prompt", go, answer_box(1))
     spoken_once_during(s, go, "Shuffling Words.", times, "the shuffle's flash")
     said = s.texts_since(go)
     if not begins_with(said, ["Go.", "selected radio button"]):
@@ -248,7 +260,7 @@ def play(s):
     review = s.texts_since(mark)
     # Say-all reads on from the focus, the empty answer box, so it may say nothing; flat review
     # goes over every line of the window, the hidden boxes' places included.
-    for line in ("Entering flat review.", "Enter Match", "selected Go", "Digit 4", "Digit 2", "Leaving flat review."):
+    for line in ("Entering flat review.", "Enter Match", "selected Go", "Row 4", "Row 2", "Leaving flat review."):
         if not any(says_within(t, line) for t in review):
             raise Failure("say-all and flat review did not read %r: they read %s" % (line, review))
     no_sentence(s, mark, "say-all and flat review")
@@ -282,7 +294,7 @@ def play(s):
     s.step = "the score"
     s.focused("Number Right")
     score = ["alert Number Right.", "75% correct.", "Ok push button."]
-    s.expect("the score window and its button", mark, [score[0], score[2]])
+    s.expect("the score window and its button", mark, score)
     s.settle()
     said = s.texts_since(mark)
     first = index_of(said, score[0])
@@ -295,7 +307,7 @@ def play(s):
     mark = s.mark()
     s.key("Return")
     s.wait_for("the score window to close", lambda: not s.window_named("Number Right"))
-    s.expect("sentence entry again, on row 1's button", mark, ["Click Me push button.", "Row 1."])
+    s.expect("sentence entry again, on row 1's button", mark, row_button(1))
     s.settle()
 
     s.step = "Go with empty rows"

@@ -109,7 +109,7 @@ TEST_F(GameTest, EveryControlIsReadAsWhatItIs)
         {Form1->Button6, QAccessible::Button, "Help", ""},
         {Form1->Edit3, QAccessible::EditableText, "Sentence 3", ""},
         {Form1->Edit5, QAccessible::EditableText, "Answer", ""},
-        {Form1->Image2, QAccessible::Graphic, "Digit 2", ""},
+        {Form1->Image2, QAccessible::Graphic, "Row 2", ""},
         {Form1->Image6, QAccessible::Graphic, "Arrow pointing to Help", ""},
         {Form1->Label1, QAccessible::Separator, "Line under row 1", ""},
         {Form1->Label3, QAccessible::Separator, "Line under row 3", ""},
