@@ -113,25 +113,21 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
 
     Button1 = Place(new TButton(this), "Button1", 102, 43, 147, 33);
     Button1->Caption = "Click Me";
-    Button1->AccessibleDescription = "Row 1";
     Button1->TabOrder = 0;
     Button1->OnClick = Bind(this, &TForm1::Button1Click);
 
     Button2 = Place(new TButton(this), "Button2", 174, 123, 139, 33);
     Button2->Caption = "Click Me";
-    Button2->AccessibleDescription = "Row 2";
     Button2->TabOrder = 1;
     Button2->OnClick = Bind(this, &TForm1::Button2Click);
 
     Button3 = Place(new TButton(this), "Button3", 302, 203, 139, 33);
     Button3->Caption = "Click Me";
-    Button3->AccessibleDescription = "Row 3";
     Button3->TabOrder = 2;
     Button3->OnClick = Bind(this, &TForm1::Button3Click);
 
     Button4 = Place(new TButton(this), "Button4", 462, 291, 147, 33);
     Button4->Caption = "Click Me";
-    Button4->AccessibleDescription = "Row 4";
     Button4->TabOrder = 3;
     Button4->OnClick = Bind(this, &TForm1::Button4Click);
 

@@ -28,7 +28,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from play_game import WAIT, Failure, new_session, run_left_nothing, stacks  # noqa: E402
 from orca_session import says_within  # noqa: E402
-from orca_speech import (SENTENCES, WRONG, GameSession, main_window, no_sentence, row_button, row_hints,
+from orca_speech import (SENTENCES, WRONG, GameSession, label_of, main_window, no_sentence, row_button, row_hints,
                          spoken_once_during)  # noqa: E402
 
 
@@ -75,7 +75,7 @@ def button(name):
 
 
 def rows_button(n):
-    return lambda c, a: c.getRole() == a.ROLE_PUSH_BUTTON and c.description == "Row %d" % n
+    return lambda c, a: c.getRole() == a.ROLE_PUSH_BUTTON and label_of(a, c) == "Row %d" % n
 
 
 def box(name):

@@ -129,13 +129,21 @@ def focus_gone_before_read(s, mark, name):
     return bool(lost and "did not update state" in "\n".join(log[lost.end():].split("\n")[:5]))
 
 
+def label_of(pyatspi, accessible):
+    """The name of what labels accessible (its labelled-by relation), or ""."""
+    for relation in accessible.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY and relation.getNTargets():
+            return relation.getTarget(0).name
+    return ""
+
+
 def row_hints(s):
     """The rows' hints in row order, as the rows' buttons carry them (read over the bus)."""
     main, pyatspi = main_window(s)
     hints = {}
     for c in main:
-        if c is not None and c.getRole() == pyatspi.ROLE_PUSH_BUTTON and c.description.startswith("Row "):
-            hints[int(c.description[4:])] = c.name
+        if c is not None and c.getRole() == pyatspi.ROLE_PUSH_BUTTON and label_of(pyatspi, c).startswith("Row "):
+            hints[int(label_of(pyatspi, c)[4:])] = c.name
     if sorted(hints) != [1, 2, 3, 4]:
         raise Failure("the rows' buttons found: %s" % hints)
     return [hints[n] for n in (1, 2, 3, 4)]
@@ -153,9 +161,10 @@ def answer_box(n):
     return ["Enter the sentence for number %d." % n, ("text.", "Answer text.")]
 
 
-def caption(text):
-    """A focused button's new caption as Orca speaks it: alone, or with the button's role again."""
-    return (text, text + " push button.")
+def caption(text, row):
+    """A focused button's new caption as Orca speaks it: alone, with the button's role again, or
+    (Orca 48) as the whole button anew, after its row."""
+    return (text, text + " push button.", "Row %d %s push button." % (row, text))
 
 
 def no_sentence(s, mark, what):
@@ -201,7 +210,7 @@ def play(s):
     mark = s.mark()
     s.key("Return")
     hint, = s.wait_for("row 1's hint", lambda: (row_hints(s)[0],) if row_hints(s)[0] != "Click Me" else "Click Me")
-    s.expect("the new caption of the focused button", mark, [caption(hint)])
+    s.expect("the new caption of the focused button", mark, [caption(hint, 1)])
     s.key("Return")  # opens the box again, its text selected
     s.key("BackSpace")
     s.settle()
@@ -209,7 +218,7 @@ def play(s):
     s.settle()
     mark = s.mark()
     s.key("Return")
-    s.expect('the caption "Click Me" again', mark, [caption("Click Me")])
+    s.expect('the caption "Click Me" again', mark, [caption("Click Me", 1)])
 
     # The four sentences, as the README's keys paragraph says: from row n's box, Shift+Tab goes
     # back over the rows' buttons from row 4's, so 4 - n of them reach the next row's button.
@@ -228,7 +237,7 @@ def play(s):
     mark = s.mark()
     s.key("Return")
     hints = s.wait_for("the hints", lambda: (lambda h: h if "Click Me" not in h else "hints %s" % h)(row_hints(s)))
-    s.expect("row 4's hint as its caption changes", mark, [caption(hints[3])])
+    s.expect("row 4's hint as its caption changes", mark, [caption(hints[3], 4)])
     s.settle()
     mark = s.mark()
     s.key("Tab")
