@@ -13,6 +13,8 @@ is judged is what a braille reader finds on the display, without flat review.
 The story, by keys as orca_speech.py plays it: each row's button shows its row ("Row 1" to
 "Row 4") and its caption; after "Go" the display shows the first prompt; after each answer it
 shows the verdict, "Correct" or "No", while the flash is up, and then, to stay, the next prompt;
+where Orca's line is longer than the display, the test pans the display right as a reader does
+(brltty's command FWINRT, which Orca answers) and reads on;
 the score shows "75% correct"; the message box of a "Go" with empty rows shows its text. Orca
 still speaks as it does without braille (orca_speech.py judges that): each verdict once.
 
@@ -44,7 +46,7 @@ class BrailleSession(GameSession):
 
     def __init__(self, args):
         super().__init__(args)
-        self.brltty = self.listener = None
+        self.brltty = self.listener = self.connection = None
         self.port = None
         self.shown = []  # (time, text): every content of the display, in its order
         self.lock = threading.Lock()
@@ -94,6 +96,8 @@ class BrailleSession(GameSession):
             connection, _ = self.listener.accept()
         except OSError:
             return
+        with self.lock:
+            self.connection = connection
         with connection:
             connection.sendall(b"cells %d\n" % CELLS)
             for line in connection.makefile("rb"):
@@ -114,14 +118,39 @@ class BrailleSession(GameSession):
         with self.lock:
             return self.shown[-1][1] if self.shown else ""
 
+    def command(self, name):
+        """A key of the display, by the name of brltty's command: Orca answers it."""
+        with self.lock:
+            connection = self.connection
+        connection.sendall(name.encode() + b"\n")
+
+    def line(self):
+        """The braille line Orca shows, once it has settled, as a reader reads it: the display,
+        and, where Orca's line goes on beyond it, what panning the display right shows, up to
+        the line's end (then back to where it was)."""
+        self.settle()
+        windows = [self.display()]
+        # Orca shows a longer line a display's width at a time, so a window that does not fill
+        # the display is the line's end. (Panning a flashed message would keep it up.)
+        while len(windows) < 5 and len(windows[-1]) >= CELLS - 1:
+            self.command("FWINRT")
+            self.settle()
+            if self.display() == windows[-1]:
+                break
+            windows.append(self.display())
+        for _ in windows[1:]:
+            self.command("FWINLT")
+        self.settle()
+        return windows
+
     def shows(self, what, text, since=None):
-        """Waits until the display, once Orca has settled, shows text (word for word, among
+        """Waits until the braille line, once Orca has settled, shows text (word for word, among
         other words)."""
         def holds():
-            self.settle()
-            now = self.display()
-            return shows(now, text) or "the display shows %r (since %s: %s)" % (
-                now, what, [t for _, t in self.shown_since(since)] if since is not None else "")
+            windows = self.line()
+            return any(shows(w, text) for w in ("".join(windows), " ".join(windows))) or \
+                "the display shows %r (since %s: %s)" % (
+                    windows, what, [t for _, t in self.shown_since(since)] if since is not None else "")
         return self.wait_for("the display to show %s" % what, holds)
 
     def stop_speech(self):

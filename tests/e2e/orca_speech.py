@@ -156,9 +156,9 @@ def row_button(n, name="Click Me"):
 
 
 def answer_box(n):
-    """The answer box as Orca speaks it when the focus comes to it: the prompt that labels it, then
-    its role (Orca 48 says its name too)."""
-    return ["Enter the sentence for number %d." % n, ("text.", "Answer text.")]
+    """The answer box as Orca speaks it when the focus comes to it: Orca 43 says the prompt that
+    labels it and its role, Orca 48 its name and role, then the prompt it answers."""
+    return [("Answer text.", ""), "Enter the sentence for number %d." % n, ("text.", "")]
 
 
 def caption(text, row):
