@@ -148,7 +148,7 @@ class BrailleSession(GameSession):
         other words)."""
         def holds():
             windows = self.line()
-            return any(shows(w, text) for w in ("".join(windows), " ".join(windows))) or \
+            return any(shows(w, text) for w in ("".join(windows), " ".join(windows), joined(windows))) or \
                 "the display shows %r (since %s: %s)" % (
                     windows, what, [t for _, t in self.shown_since(since)] if since is not None else "")
         return self.wait_for("the display to show %s" % what, holds)
@@ -162,6 +162,16 @@ class BrailleSession(GameSession):
         for name in (str(self.port), ".%d" % self.port) if self.port else ():
             if os.path.exists(os.path.join(BRLAPI_FOLDER, name)):
                 print("brltty left %s behind" % os.path.join(BRLAPI_FOLDER, name))
+
+
+def joined(windows):
+    """The windows of a line panned a word at a time, as one line: a window may begin again with
+    the word the one before it ended with."""
+    line = windows[0]
+    for window in windows[1:]:
+        overlap = next((k for k in range(min(len(line), len(window)), 0, -1) if line.endswith(window[:k])), 0)
+        line += window[overlap:]
+    return line
 
 
 def shows(display, text):
