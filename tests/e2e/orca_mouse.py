@@ -1,12 +1,16 @@
 #!/usr/bin/python3
 """Plays one game of Mnemox with the mouse under Debian's Orca, and judges what Orca speaks.
 
-    orca_mouse.py --cmake CMAKE --build BUILD_DIR --work WORK_DIR
+    orca_mouse.py --cmake CMAKE --build BUILD_DIR --work WORK_DIR [--mouse-review]
 
 The session is orca_speech.py's (orca_session.py says how its Orca keeps apart from any other),
 with Orca's default settings: the pointer is not reviewed, and what Orca speaks follows the
 focus that the clicks move. The player clicks where each control is on the screen (its place
 read over the accessibility bus), and types only the sentences and answers.
+
+With --mouse-review, Orca's mouse review is on: Orca also speaks what comes under the pointer as
+it moves, and the verdicts, prompts and the score are still spoken once each. (Orca speaks a
+button the pointer moves onto, and again as the click gives it the focus: that is Orca's way.)
 
 The story: each row's "Click Me" clicked, its box clicked into and its sentence typed, the button
 clicked again to close it; "Go" clicked. Then four answers, one of them wrong, each typed into the
@@ -188,7 +192,11 @@ def play(s):
 
 
 def main():
-    s = new_session(__doc__, 560, screen=False, session=MouseSession)
+    def options(parser):
+        parser.add_argument("--mouse-review", action="store_true")
+    s = new_session(__doc__, 560, screen=False, options=options, session=MouseSession)
+    if s.args.mouse_review:
+        s.orca_settings = {"enableMouseReview": True}
     started = time.monotonic()
     try:
         verdicts, utterances = play(s)
