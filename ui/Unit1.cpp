@@ -2,6 +2,7 @@
 
 #include "Unit1.h"
 
+#include "Accessible.h"
 #include "Design.h"
 
 #include "pictures/arrow.xpm"
@@ -34,19 +35,19 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
 
     Image1 = Place(new TImage(this), "Image1", 38, 7, 59, 50);
     Image1->Picture->LoadFromXpm(digit1_xpm);
-    Image1->AccessibleName = "Digit 1";
+    Image1->AccessibleName = "Row 1";
 
     Image2 = Place(new TImage(this), "Image2", 38, 95, 59, 50);
     Image2->Picture->LoadFromXpm(digit2_xpm);
-    Image2->AccessibleName = "Digit 2";
+    Image2->AccessibleName = "Row 2";
 
     Image3 = Place(new TImage(this), "Image3", 38, 175, 59, 50);
     Image3->Picture->LoadFromXpm(digit3_xpm);
-    Image3->AccessibleName = "Digit 3";
+    Image3->AccessibleName = "Row 3";
 
     Image4 = Place(new TImage(this), "Image4", 38, 263, 59, 50);
     Image4->Picture->LoadFromXpm(digit4_xpm);
-    Image4->AccessibleName = "Digit 4";
+    Image4->AccessibleName = "Row 4";
 
     Label1 = Place(new TLabel(this), "Label1", 11, 80, 588, 16);
     Label1->Caption = std::string(147, '-');
@@ -112,27 +113,29 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
 
     Button1 = Place(new TButton(this), "Button1", 102, 43, 147, 33);
     Button1->Caption = "Click Me";
-    Button1->AccessibleDescription = "Row 1";
     Button1->TabOrder = 0;
     Button1->OnClick = Bind(this, &TForm1::Button1Click);
 
     Button2 = Place(new TButton(this), "Button2", 174, 123, 139, 33);
     Button2->Caption = "Click Me";
-    Button2->AccessibleDescription = "Row 2";
     Button2->TabOrder = 1;
     Button2->OnClick = Bind(this, &TForm1::Button2Click);
 
     Button3 = Place(new TButton(this), "Button3", 302, 203, 139, 33);
     Button3->Caption = "Click Me";
-    Button3->AccessibleDescription = "Row 3";
     Button3->TabOrder = 2;
     Button3->OnClick = Bind(this, &TForm1::Button3Click);
 
     Button4 = Place(new TButton(this), "Button4", 462, 291, 147, 33);
     Button4->Caption = "Click Me";
-    Button4->AccessibleDescription = "Row 4";
     Button4->TabOrder = 3;
     Button4->OnClick = Bind(this, &TForm1::Button4Click);
+
+    // A reader reads each row's button after its row's number, on a braille display too.
+    SetAccessibleLabel(*Button1, *Image1);
+    SetAccessibleLabel(*Button2, *Image2);
+    SetAccessibleLabel(*Button3, *Image3);
+    SetAccessibleLabel(*Button4, *Image4);
 
     Edit1 = Place(new TEdit(this), "Edit1", 102, 7, 523, 24);
     Edit1->MaxLength = 80;
@@ -188,6 +191,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     Edit5->AccessibleName = "Answer";
     Edit5->TabOrder = 11;
     Edit5->Visible = false;
+    SetAccessibleLabel(*Edit5, *questionlabel); // the prompt it answers, on a braille display too
 
     Button6 = Place(new TButton(this), "Button6", 508, 46, 89, 33);
     Button6->Caption = "Help";

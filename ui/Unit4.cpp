@@ -34,6 +34,8 @@ TForm4::TForm4(TComponent* Owner) : TForm(Owner)
     Button1->Caption = "O&k";
     Button1->TabOrder = 0;
     Button1->OnClick = Bind(this, &TForm4::Button1Click);
+    // The score is read with the button the focus comes to, and stays on a braille display.
+    SetAccessibleLabel(*Button1, *Label1);
 }
 
 // The dialog opens level with the main window's recall panel, as adapted to the screen.

@@ -4,6 +4,7 @@
 
 #include "Application.h"
 #include "Button.h"
+#include "Controls.h"
 #include "Edit.h"
 #include "Form.h"
 #include "Image.h"
@@ -13,6 +14,7 @@
 #include "Text.h"
 #include "TextItems.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -26,10 +28,12 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
+#include <QPushButton>
 #include <QWindow>
 
 #include <algorithm>
@@ -57,6 +61,7 @@ QString Spoken(const std::string& caption)
 }
 
 const char* const announcementProperty = "mnemoxAnnouncement";
+const char* const labelProperty = "mnemoxAccessibleLabel";
 
 TAnnouncement AnnouncementOf(const QWidget* window)
 {
@@ -142,6 +147,24 @@ public:
     }
 
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    // The platform's relations, the label given to the control while it is shown, and the
+    // controls it is the shown label of.
+    QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override
+    {
+        auto found = QAccessibleWidget::relations(match);
+        const auto label = widget()->property(labelProperty).value<QPointer<QWidget>>();
+        if ((match & QAccessible::Label) && label && label->isVisible())
+            if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label))
+                found.append({accessible, QAccessible::Label});
+        if ((match & QAccessible::Labelled) && widget()->isVisible() && widget()->parentWidget())
+            for (QObject* sibling : widget()->parentWidget()->children())
+                if (sibling->property(labelProperty).value<QPointer<QWidget>>() == widget())
+                    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(sibling))
+                        found.append({accessible, QAccessible::Labelled});
+        return found;
+    }
 
 protected:
     virtual QString CaptionName() const { return Spoken(control_->Caption); }
@@ -475,6 +498,61 @@ protected:
     QString CaptionName() const override { return {}; }
 };
 
+// A message box's button, read after the text that labels it (the label whose buddy it is), so
+// that a reader says the message with the button the focus is on, and a braille display shows
+// them together. Pressing it is the player's click, in its turn.
+class MessageButtonAccessible : public QAccessibleWidget {
+public:
+    explicit MessageButtonAccessible(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return Spoken(Button()->text().toStdString());
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (const auto* push = qobject_cast<const QPushButton*>(Button()))
+            s.defaultButton = push->isDefault();
+        return s;
+    }
+
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    void doAction(const QString& action) override
+    {
+        if (action != pressAction())
+            return QAccessibleWidget::doAction(action);
+        QMetaObject::invokeMethod(
+            Button(), [button = QPointer<QAbstractButton>(Button())] {
+                AsInput(button, [button] {
+                    if (button && button->isVisible() && button->isEnabled())
+                        button->click();
+                });
+            },
+            Qt::QueuedConnection);
+    }
+
+    QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override
+    {
+        auto found = QAccessibleWidget::relations(match);
+        if (match & QAccessible::Label)
+            for (QLabel* label : widget()->window()->findChildren<QLabel*>())
+                if (label->buddy() == widget() && label->isVisible())
+                    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label))
+                        found.append({accessible, QAccessible::Label});
+        return found;
+    }
+
+private:
+    QAbstractButton* Button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
 bool HeldByNotice(const QWidget* window);
 
 // A form is a window, or a dialog with a dialog's frame; its children are what it shows,
@@ -581,14 +659,21 @@ public:
     }
 
 private:
-    // What the window's shown labels say, in their order, one after the other.
+    // What the window's shown labels say, in their order, one after the other; a label of a
+    // control is read with that control instead, as the focus comes to it.
     QString Says() const
     {
         QStringList said;
-        for (QObject* child : Children()) {
+        const auto children = Children();
+        const auto labelsControl = [&children](const QWidget* widget) {
+            return std::any_of(children.begin(), children.end(), [widget](QObject* other) {
+                return other->property(labelProperty).value<QPointer<QWidget>>() == widget;
+            });
+        };
+        for (QObject* child : children) {
             const auto* widget = static_cast<QWidget*>(child);
             const auto* label = dynamic_cast<const TLabel*>(TControl::FromWidget(widget));
-            if (label && widget->isVisible() && !DrawsLine(*label))
+            if (label && widget->isVisible() && !DrawsLine(*label) && !labelsControl(widget))
                 said.push_back(Spoken(label->Caption));
         }
         return said.join(u' ');
@@ -627,6 +712,9 @@ QAccessibleInterface* Describe(const QString&, QObject* object)
     auto* widget = static_cast<QWidget*>(object);
     if (auto* box = qobject_cast<QMessageBox*>(widget))
         return new QAccessibleWidget(box, QAccessible::AlertMessage);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget);
+        button && qobject_cast<QMessageBox*>(button->window()) && !TControl::FromWidget(button))
+        return new MessageButtonAccessible(button);
     TControl* control = TControl::FromWidget(widget);
     if (!control || control->Widget() != widget)
         return nullptr;
@@ -798,11 +886,16 @@ private:
                             inserted, CodePointCount(inserted));
     }
 
+    // The caret is told only while the box has the keyboard: a reader takes a caret that moves
+    // in a box with the focused state for the focus come there, and then passes over the focus
+    // event itself. A box the program empties before the focus reaches it (the answer box, after
+    // a click on "Enter Match" and its flash) would never be read; its caret is read with it once
+    // the focus comes.
     void TellCaret()
     {
         QDBusConnection bridge = Bridge();
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(line_);
-        if (!line_->isVisible() || !bridge.isConnected() || !accessible)
+        if (!line_->isVisible() || !line_->hasFocus() || !bridge.isConnected() || !accessible)
             return;
         SendObjectEvent(bridge, PathOf(accessible), QStringLiteral("TextCaretMoved"), QString(),
                         CharacterOf(line_->text(), line_->cursorPosition()), 0);
@@ -1062,6 +1155,11 @@ void SetAnnouncement(TForm& form, TAnnouncement announcement)
     window->setProperty(announcementProperty, static_cast<int>(announcement));
     if (announcement == TAnnouncement::Notice)
         window->installEventFilter(Activations());
+}
+
+void SetAccessibleLabel(TControl& control, TControl& label)
+{
+    control.Widget()->setProperty(labelProperty, QVariant::fromValue(QPointer<QWidget>(label.Widget())));
 }
 
 } // namespace vcl

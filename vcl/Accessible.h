@@ -8,6 +8,7 @@ class QDBusMessage;
 
 namespace vcl {
 
+class TControl;
 class TForm;
 
 // Puts the controls' descriptions before the platform's own; once per process.
@@ -26,6 +27,10 @@ enum class TAnnouncement {
     Notice,
 };
 void SetAnnouncement(TForm& form, TAnnouncement announcement);
+
+// The control a reader reads with `control` as its label, while the label is shown: what it
+// says is the first thing said of `control`, and stays on a braille display with it.
+void SetAccessibleLabel(TControl& control, TControl& label);
 
 // A reader's call over the accessibility bus that changes an edit box's text (EditableText's
 // InsertText, DeleteText, SetTextContents, CutText, PasteText), copies it (CopyText) or moves its

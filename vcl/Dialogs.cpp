@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace vcl {
@@ -64,6 +66,11 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
                          QString::fromStdString(caption), body, QMessageBox::Ok);
     box.setWindowFlags(DialogFrame);
     box.setTextFormat(Qt::PlainText);
+    // The text labels the box's button: a reader reads it with the button the focus is on, and a
+    // braille display keeps it there.
+    for (QLabel* label : box.findChildren<QLabel*>())
+        if (label->text() == body)
+            label->setBuddy(box.button(QMessageBox::Ok));
     bool closed = false;
     QObject::connect(&box, &QDialog::finished, [&closed] { closed = true; });
 

@@ -47,6 +47,7 @@ ACTION = "org.a11y.atspi.Action"
 TEXT = "org.a11y.atspi.Text"
 EDITABLE = "org.a11y.atspi.EditableText"
 PROPERTIES = "org.freedesktop.DBus.Properties"
+LABELLED_BY = 2  # AT-SPI's relation type of a label's target
 ROOT = "/org/a11y/atspi/accessible/root"
 INVALID_ARGS = "org.freedesktop.DBus.Error.InvalidArgs"
 INT_MAX = 2147483647
@@ -115,6 +116,16 @@ class Bus:
         if isinstance(answer, Error):
             raise Failure("reading %s.%s of %s: %s" % (interface, prop, path, answer))
         return answer[0]
+
+    def label(self, path):
+        """The name of what labels the object (its labelled-by relation), or ""."""
+        answer = self.call(path, ACCESSIBLE, "GetRelationSet")
+        if isinstance(answer, Error):
+            raise Failure("the relations of %s: %s" % (path, answer))
+        for kind, targets in answer[0]:
+            if kind == LABELLED_BY and targets:
+                return self.raw(targets[0][0], targets[0][1], PROPERTIES, "Get", "ss", (ACCESSIBLE, "Name"))[0]
+        return ""
 
     def children(self, path):
         answer = self.call(path, ACCESSIBLE, "GetChildren")
@@ -298,15 +309,14 @@ def hostile_calls(bus: Bus, s: Session):
     objects = {}
     for path in bus.children(window):
         name = bus.get(path, ACCESSIBLE, "Name")
-        description = bus.get(path, ACCESSIBLE, "Description")
-        objects.setdefault((name, description), path)
-    needed = [("Sentence 1", ""), ("Sentence 2", ""), ("Answer", ""), ("Digit 2", ""), ("Click Me", "Row 1"),
+        objects.setdefault((name, bus.label(path)), path)
+    needed = [("Sentence 1", ""), ("Sentence 2", ""), ("Answer", ""), ("Row 2", ""), ("Click Me", "Row 1"),
               ("Click Me", "Row 2")]
     missing = [n for n in needed if n not in objects]
     if missing:
         raise Failure("the main window has no %s; it has %s" % (missing, sorted(objects)))
     box, hidden, answer = objects["Sentence 1", ""], objects["Sentence 2", ""], objects["Answer", ""]
-    image, row1, row2 = objects["Digit 2", ""], objects["Click Me", "Row 1"], objects["Click Me", "Row 2"]
+    image, row1, row2 = objects["Row 2", ""], objects["Click Me", "Row 1"], objects["Click Me", "Row 2"]
 
     s.step = "a sentence kept in row 2's box, which is then hidden"
     bus.press(row2)
@@ -426,7 +436,7 @@ def play_on(bus: Bus, s: Session):
         name = bus.get(path, ACCESSIBLE, "Name")
         if name == "Sentence 1":
             box = path
-        elif bus.get(path, ACCESSIBLE, "Description") == "Row 1":  # its caption is the row's hint now
+        elif bus.label(path) == "Row 1":  # its caption is the row's hint now
             row1 = path
     if not box or not row1:
         raise Failure("the main window has no row 1's box or button any more")

@@ -22,6 +22,7 @@ import collections
 import datetime
 import html
 import itertools
+import json
 import os
 import re
 import secrets
@@ -40,8 +41,10 @@ from play_keyboard import ManagedSession
 # replaced: the one that lists the user's other Orcas (so that this one neither ends nor waits for
 # them) and the one that names the process "orca". Its debug log is line-buffered (the launcher's
 # own file is buffered in blocks, so what Orca has just spoken could wait there unseen), at the
-# levels the launcher's --debug sets.
+# levels the launcher's --debug sets. Orca's settings that the session changes (orca_settings) are
+# set before it reads them.
 ORCA = """
+import json
 import sys
 from orca import debug
 log = sys.argv.pop(1)
@@ -52,6 +55,9 @@ debug.debugFile = open(log, "w", buffering=1)
 launcher = {"__name__": "orca_launcher", "__file__": "/usr/bin/orca"}
 with open("/usr/bin/orca") as f:
     exec(compile(f.read(), "/usr/bin/orca", "exec"), launcher)
+from orca import settings
+for name, value in json.loads(sys.argv.pop(1)).items():
+    setattr(settings, name, value)
 launcher["otherOrcas"] = lambda: []
 launcher["setProcessName"] = lambda name: False
 sys.argv[0] = "/usr/bin/orca"
@@ -105,6 +111,8 @@ Mark = collections.namedtuple("Mark", "spoken synthesized log")
 
 class OrcaSession(ManagedSession):
     """A managed session with a private bus, speech-dispatcher and Orca."""
+
+    orca_settings = {}  # Orca's settings as the session changes them from their defaults
 
     ENTRY = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - ")
     SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?\s*(?:[\[{].*)?\Z", re.S)
@@ -162,7 +170,9 @@ class OrcaSession(ManagedSession):
             preexec_fn=die_with_parent)
         # Orca connects once, as it starts: to a speech-dispatcher that answers by then, or to none.
         self.wait_for("speech-dispatcher to answer on its socket", lambda: self.speechd_answers(address))
-        self.orca = subprocess.Popen([sys.executable, "-c", ORCA, self.orca_log], env=self.env,
+        self.start_braille()
+        self.orca = subprocess.Popen([sys.executable, "-c", ORCA, self.orca_log, json.dumps(self.orca_settings)],
+                                     env=self.env,
                                      stdout=open(self.log("orca.out"), "wb"), stderr=subprocess.STDOUT,
                                      preexec_fn=die_with_parent)
         self.wait_for("Orca to say it is on", lambda: self.heard_since(Mark(0, 0, 0), "Screen reader on.") or "not yet")
@@ -176,6 +186,9 @@ class OrcaSession(ManagedSession):
                 os.environ[name] = self.env[name]
             else:
                 os.environ.pop(name, None)
+
+    def start_braille(self):
+        """What Orca shows its braille on, once it starts: nothing here (Orca finds no display)."""
 
     def short_runtime(self):
         """A runtime folder whose sockets' paths fit a socket address (108 bytes): the work

@@ -129,21 +129,42 @@ def focus_gone_before_read(s, mark, name):
     return bool(lost and "did not update state" in "\n".join(log[lost.end():].split("\n")[:5]))
 
 
+def label_of(pyatspi, accessible):
+    """The name of what labels accessible (its labelled-by relation), or ""."""
+    for relation in accessible.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY and relation.getNTargets():
+            return relation.getTarget(0).name
+    return ""
+
+
 def row_hints(s):
     """The rows' hints in row order, as the rows' buttons carry them (read over the bus)."""
     main, pyatspi = main_window(s)
     hints = {}
     for c in main:
-        if c is not None and c.getRole() == pyatspi.ROLE_PUSH_BUTTON and c.description.startswith("Row "):
-            hints[int(c.description[4:])] = c.name
+        if c is not None and c.getRole() == pyatspi.ROLE_PUSH_BUTTON and label_of(pyatspi, c).startswith("Row "):
+            hints[int(label_of(pyatspi, c)[4:])] = c.name
     if sorted(hints) != [1, 2, 3, 4]:
         raise Failure("the rows' buttons found: %s" % hints)
     return [hints[n] for n in (1, 2, 3, 4)]
 
 
-def caption(text):
-    """A focused button's new caption as Orca speaks it: alone, or with the button's role again."""
-    return (text, text + " push button.")
+def row_button(n, name="Click Me"):
+    """A row's button as Orca speaks it when the focus comes to it: its row, the number that labels
+    it, then its caption and role."""
+    return ["Row %d." % n, name + " push button."]
+
+
+def answer_box(n):
+    """The answer box as Orca speaks it when the focus comes to it: Orca 43 says the prompt that
+    labels it and its role, Orca 48 its name and role, then the prompt it answers."""
+    return [("Answer text.", ""), "Enter the sentence for number %d." % n, ("text.", "")]
+
+
+def caption(text, row):
+    """A focused button's new caption as Orca speaks it: alone, with the button's role again, or
+    (Orca 48) as the whole button anew, after its row."""
+    return (text, text + " push button.", "Row %d %s push button." % (row, text))
 
 
 def no_sentence(s, mark, what):
@@ -174,7 +195,7 @@ def play(s):
     s.start_program(binary)
     s.wait_for('the main window "Mnemox"', lambda: s.window_named("Mnemox"))
     s.focused("Mnemox")
-    s.expect("the main window and row 1's button", mark, ["Mnemox frame.", "Click Me push button.", "Row 1."])
+    s.expect("the main window and row 1's button", mark, ["Mnemox frame."] + row_button(1))
     s.settle()
 
     # Row 1's caption as it changes on the focused button: the hint, then "Click Me" again.
@@ -184,12 +205,12 @@ def play(s):
     s.settle()
     mark = s.mark()
     s.key(*["shift+Tab"] * 4)
-    s.expect("row 1's button after four Shift+Tabs", mark, ["Click Me push button.", "Row 1."])
+    s.expect("row 1's button after four Shift+Tabs", mark, row_button(1))
     s.settle()
     mark = s.mark()
     s.key("Return")
     hint, = s.wait_for("row 1's hint", lambda: (row_hints(s)[0],) if row_hints(s)[0] != "Click Me" else "Click Me")
-    s.expect("the new caption of the focused button", mark, [caption(hint)])
+    s.expect("the new caption of the focused button", mark, [caption(hint, 1)])
     s.key("Return")  # opens the box again, its text selected
     s.key("BackSpace")
     s.settle()
@@ -197,7 +218,7 @@ def play(s):
     s.settle()
     mark = s.mark()
     s.key("Return")
-    s.expect('the caption "Click Me" again', mark, [caption("Click Me")])
+    s.expect('the caption "Click Me" again', mark, [caption("Click Me", 1)])
 
     # The four sentences, as the README's keys paragraph says: from row n's box, Shift+Tab goes
     # back over the rows' buttons from row 4's, so 4 - n of them reach the next row's button.
@@ -208,15 +229,15 @@ def play(s):
         mark = s.mark()
         if n < 4:
             s.key(*["shift+Tab"] * (4 - n))
-            s.expect("row %d's button" % (n + 1), mark, ["Click Me push button.", "Row %d." % (n + 1)])
+            s.expect("row %d's button" % (n + 1), mark, row_button(n + 1))
     s.step = "closing row 4's box"
     s.key("shift+Tab")
-    s.expect("row 4's button", mark, ["Click Me push button.", "Row 4."])
+    s.expect("row 4's button", mark, row_button(4))
     s.settle()
     mark = s.mark()
     s.key("Return")
     hints = s.wait_for("the hints", lambda: (lambda h: h if "Click Me" not in h else "hints %s" % h)(row_hints(s)))
-    s.expect("row 4's hint as its caption changes", mark, [caption(hints[3])])
+    s.expect("row 4's hint as its caption changes", mark, [caption(hints[3], 4)])
     s.settle()
     mark = s.mark()
     s.key("Tab")
@@ -229,7 +250,7 @@ def play(s):
     started = time.time()
     s.key_now("Down")
     times = s.flash_times(started)
-    s.expect("the answer box with its prompt", go, ["Answer text.", "Enter the sentence for number 1."])
+    s.expect("the answer box with its prompt", go, answer_box(1))
     spoken_once_during(s, go, "Shuffling Words.", times, "the shuffle's flash")
     said = s.texts_since(go)
     if not begins_with(said, ["Go.", "selected radio button"]):
@@ -248,7 +269,7 @@ def play(s):
     review = s.texts_since(mark)
     # Say-all reads on from the focus, the empty answer box, so it may say nothing; flat review
     # goes over every line of the window, the hidden boxes' places included.
-    for line in ("Entering flat review.", "Enter Match", "selected Go", "Digit 4", "Digit 2", "Leaving flat review."):
+    for line in ("Entering flat review.", "Enter Match", "selected Go", "Row 4", "Row 2", "Leaving flat review."):
         if not any(says_within(t, line) for t in review):
             raise Failure("say-all and flat review did not read %r: they read %s" % (line, review))
     no_sentence(s, mark, "say-all and flat review")
@@ -282,7 +303,7 @@ def play(s):
     s.step = "the score"
     s.focused("Number Right")
     score = ["alert Number Right.", "75% correct.", "Ok push button."]
-    s.expect("the score window and its button", mark, [score[0], score[2]])
+    s.expect("the score window and its button", mark, score)
     s.settle()
     said = s.texts_since(mark)
     first = index_of(said, score[0])
@@ -295,7 +316,7 @@ def play(s):
     mark = s.mark()
     s.key("Return")
     s.wait_for("the score window to close", lambda: not s.window_named("Number Right"))
-    s.expect("sentence entry again, on row 1's button", mark, ["Click Me push button.", "Row 1."])
+    s.expect("sentence entry again, on row 1's button", mark, row_button(1))
     s.settle()
 
     s.step = "Go with empty rows"

@@ -176,6 +176,14 @@ class Reader:
         return said
 
 
+def label_of(py, accessible):
+    """The name of what labels accessible (its labelled-by relation), or ""."""
+    for relation in accessible.getRelationSet():
+        if relation.getRelationType() == py.RELATION_LABELLED_BY and relation.getNTargets():
+            return relation.getTarget(0).name
+    return ""
+
+
 def read_game(s: Session, r: Reader):
     py = r.pyatspi
     main = r.wait_for('the main window "Mnemox" on the accessibility bus', lambda: r.window("Mnemox"))
@@ -197,9 +205,10 @@ def read_game(s: Session, r: Reader):
         raise Failure("expected 3 separators and 6 images, found %d and %d" % (
             roles.count(py.ROLE_SEPARATOR), roles.count(py.ROLE_IMAGE)))
     buttons = [c for c in children if c.getRole() == py.ROLE_PUSH_BUTTON and c.name == "Click Me"]
-    if sorted(b.description for b in buttons) != ["Row 1", "Row 2", "Row 3", "Row 4"]:
-        raise Failure("the rows' buttons are described as %s" % [b.description for b in buttons])
-    rows = {int(b.description[-1]): b for b in buttons}
+    labels = [label_of(py, b) for b in buttons]
+    if sorted(labels) != ["Row 1", "Row 2", "Row 3", "Row 4"] or any(b.description for b in buttons):
+        raise Failure("the rows' buttons are labelled %s and described as %s" % (labels, [b.description for b in buttons]))
+    rows = {int(label[-1]): b for label, b in zip(labels, buttons)}
     edits = {n: r.child(main, "Sentence %d" % n, py.ROLE_TEXT) for n in rows}
 
     s.step = "Toggle on the selected radio button"

@@ -104,12 +104,12 @@ TEST_F(GameTest, EveryControlIsReadAsWhatItIs)
     const Expected table[] = {
         {Form1->RadioButton1, QAccessible::RadioButton, "Enter Four Sentences", ""},
         {Form1->RadioButton2, QAccessible::RadioButton, "Go", ""},
-        {Form1->Button1, QAccessible::Button, "Click Me", "Row 1"},
-        {Form1->Button4, QAccessible::Button, "Click Me", "Row 4"},
+        {Form1->Button1, QAccessible::Button, "Click Me", ""},
+        {Form1->Button4, QAccessible::Button, "Click Me", ""},
         {Form1->Button6, QAccessible::Button, "Help", ""},
         {Form1->Edit3, QAccessible::EditableText, "Sentence 3", ""},
         {Form1->Edit5, QAccessible::EditableText, "Answer", ""},
-        {Form1->Image2, QAccessible::Graphic, "Digit 2", ""},
+        {Form1->Image2, QAccessible::Graphic, "Row 2", ""},
         {Form1->Image6, QAccessible::Graphic, "Arrow pointing to Help", ""},
         {Form1->Label1, QAccessible::Separator, "Line under row 1", ""},
         {Form1->Label3, QAccessible::Separator, "Line under row 3", ""},
@@ -125,6 +125,14 @@ TEST_F(GameTest, EveryControlIsReadAsWhatItIs)
         EXPECT_EQ(accessible->role(), e.role) << e.control->Name();
         EXPECT_EQ(Text(accessible, QAccessible::Name), e.name) << e.control->Name();
         EXPECT_EQ(Text(accessible, QAccessible::Description), e.description) << e.control->Name();
+    }
+    // Each row's button is labelled by its row's number.
+    const std::pair<const vcl::TControl*, std::string> labelled[] = {
+        {Form1->Button1, "Row 1"}, {Form1->Button4, "Row 4"}};
+    for (const auto& [control, label] : labelled) {
+        const auto relations = Accessible(control)->relations(QAccessible::Label);
+        ASSERT_EQ(relations.size(), 1) << control->Name();
+        EXPECT_EQ(Text(relations.front().first, QAccessible::Name), label) << control->Name();
     }
     const QString press = QAccessibleActionInterface::pressAction();
     EXPECT_EQ(Accessible(Form3->Button1)->actionInterface()->keyBindingsForAction(press), QStringList{"Alt+X"});
@@ -267,6 +275,14 @@ INSTANTIATE_TEST_SUITE_P(PressAndToggle, RadioActionTest,
 
 TEST_F(GameTest, PressOnAButtonIsAClick)
 {
+    // Each row's button is labelled by its row's number.
+    const std::pair<const vcl::TControl*, std::string> labelled[] = {
+        {Form1->Button1, "Row 1"}, {Form1->Button4, "Row 4"}};
+    for (const auto& [control, label] : labelled) {
+        const auto relations = Accessible(control)->relations(QAccessible::Label);
+        ASSERT_EQ(relations.size(), 1) << control->Name();
+        EXPECT_EQ(Text(relations.front().first, QAccessible::Name), label) << control->Name();
+    }
     const QString press = QAccessibleActionInterface::pressAction();
     h.Do("press Click Me", [&] { DoAction(Form1->Button2, press); })
         .In(Form1)
