@@ -17,8 +17,11 @@ clicked again to close it; "Go" clicked. Then four answers, one of them wrong, e
 answer box and submitted with a click on "Enter Match": each verdict, "Correct" or "No", spoken
 once while its flash is on screen, and each next prompt ("Enter the sentence for number 2" to 4)
 spoken once after it, as a keyboard player hears it. The score "75% correct" is spoken once as it
-comes up, and a click on its "Ok" starts a new game. From "Go" to the score no hidden sentence is
-spoken, nor handed to speech-dispatcher, and the main window is never announced again.
+comes up, and a click on its "Ok" starts a new game. A click on "Go" with the rows empty brings
+the message box, whose text is spoken once; a click on "Help" brings Help, its instructions read, and
+spoken as a dialog (with mouse review on Orca may leave "dialog" unsaid, which is said).
+From "Go" to the score no hidden sentence is spoken, nor handed to speech-dispatcher, and the main
+window is never announced again.
 
 Needs what orca_speech.py needs.
 """
@@ -49,7 +52,7 @@ class MouseSession(GameSession):
         def find():
             import pyatspi
             win = main_window(self)[0] if window == "Mnemox" else self.other_window(window)
-            for c in win:
+            for c in descendants(win):
                 if c is None or not test(c, pyatspi):
                     continue
                 if not c.getState().contains(pyatspi.STATE_SHOWING):
@@ -72,6 +75,14 @@ class MouseSession(GameSession):
     def click_on(self, window, test, what):
         self.click(self.control(window, test, what))
         self.settle()
+
+
+def descendants(accessible):
+    """The objects under accessible, depth first (a message box's button lies in its button box)."""
+    for c in accessible:
+        if c is not None:
+            yield c
+            yield from descendants(c)
 
 
 def button(name):
@@ -173,6 +184,30 @@ def play(s):
     s.wait_for("the score window to close", lambda: not s.window_named("Number Right"))
     s.expect("sentence entry again", mark, row_button(1))
     s.settle()
+
+    s.step = "Go with empty rows"
+    mark = s.mark()
+    s.click_on("Mnemox", radio("Go"), '"Go"')
+    s.wait_for('the message box "mnemox"', lambda: s.window_named("mnemox"))
+    s.wait_for("Orca to say the message", lambda: said(s, mark, "All sentences must be at least 5 words"))
+    s.settle()
+    once(s, mark, "All sentences must be at least 5 words", "the message")
+    s.click_on("mnemox", button("OK"), 'the message\'s "OK"')
+    s.wait_for("the message box to close", lambda: not s.window_named("mnemox"))
+
+    s.step = "help"
+    mark = s.mark()
+    s.click_on("Mnemox", button("Help"), '"Help"')
+    s.wait_for('the help window "Help"', lambda: s.window_named("Help"))
+    s.wait_for("Orca to read the instructions", lambda: said(s, mark, "This memory game is in two parts."))
+    s.settle()
+    if not said(s, mark, "Help dialog") is True:
+        if not s.orca_settings.get("enableMouseReview"):
+            raise Failure("Help opened by a click was not spoken as a dialog: %s" % s.texts_since(mark))
+        # Known: with mouse review, Orca reads Help opened by a quick click without its role.
+        print('NOTE: with mouse review on, Orca read Help without "Help dialog": %s' % s.texts_since(mark))
+    s.click_on("Help", button("Exit"), 'the help\'s "Exit"')
+    s.wait_for("the help window to close", lambda: not s.window_named("Help"))
 
     s.step = "what Orca rejected"
     if s.rejected:
