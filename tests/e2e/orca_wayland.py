@@ -47,8 +47,8 @@ import desktops  # noqa: E402
 import play_game  # noqa: E402
 from play_game import WAIT, Failure, stacks  # noqa: E402
 from orca_session import says_exactly, says_within  # noqa: E402
-from orca_speech import (SENTENCES, WRONG, GameSession, begins_with, caption, focus_gone_before_read,  # noqa: E402
-                         index_of, no_sentence, row_hints, spoken_once_during)
+from orca_speech import (SENTENCES, WRONG, GameSession, answer_box, begins_with, caption,  # noqa: E402
+                         focus_gone_before_read, index_of, no_sentence, row_button, row_hints, spoken_once_during)
 
 MAIN, SCORE = desktops.MAIN, desktops.SCORE
 
@@ -125,7 +125,7 @@ def play(s):
     s.start_program(binary)
     s.wait_for('the main window "Mnemox"', lambda: s.window_named(MAIN))
     s.focused(MAIN)
-    s.expect("the main window and row 1's button", mark, ["Mnemox frame.", "Click Me push button.", "Row 1."])
+    s.expect("the main window and row 1's button", mark, ["Mnemox frame."] + row_button(1))
     s.settle()
 
     s.step = "row 1's caption"
@@ -134,12 +134,12 @@ def play(s):
     s.settle()
     mark = s.mark()
     s.key(*["shift+Tab"] * 4)
-    s.expect("row 1's button after four Shift+Tabs", mark, ["Click Me push button.", "Row 1."])
+    s.expect("row 1's button after four Shift+Tabs", mark, row_button(1))
     s.settle()
     mark = s.mark()
     s.key("Return")
     hint, = s.wait_for("row 1's hint", lambda: (row_hints(s)[0],) if row_hints(s)[0] != "Click Me" else "Click Me")
-    s.expect("the new caption of the focused button", mark, [caption(hint)])
+    s.expect("the new caption of the focused button", mark, [caption(hint, 1)])
     s.key("Return")  # opens the box again, its text selected
     s.key("BackSpace")
     s.settle()
@@ -147,7 +147,7 @@ def play(s):
     s.settle()
     mark = s.mark()
     s.key("Return")
-    s.expect('the caption "Click Me" again', mark, [caption("Click Me")])
+    s.expect('the caption "Click Me" again', mark, [caption("Click Me", 1)])
 
     for n, sentence in enumerate(SENTENCES, 1):
         s.step = "typing sentence %d" % n
@@ -156,15 +156,15 @@ def play(s):
         mark = s.mark()
         if n < 4:
             s.key(*["shift+Tab"] * (4 - n))
-            s.expect("row %d's button" % (n + 1), mark, ["Click Me push button.", "Row %d." % (n + 1)])
+            s.expect("row %d's button" % (n + 1), mark, row_button(n + 1))
     s.step = "closing row 4's box"
     s.key("shift+Tab")
-    s.expect("row 4's button", mark, ["Click Me push button.", "Row 4."])
+    s.expect("row 4's button", mark, row_button(4))
     s.settle()
     mark = s.mark()
     s.key("Return")
     hints = s.wait_for("the hints", lambda: (lambda h: h if "Click Me" not in h else "hints %s" % h)(row_hints(s)))
-    s.expect("row 4's hint as its caption changes", mark, [caption(hints[3])])
+    s.expect("row 4's hint as its caption changes", mark, [caption(hints[3], 4)])
     s.settle()
     mark = s.mark()
     s.key("Tab")
@@ -177,7 +177,7 @@ def play(s):
     started = time.time()
     s.key_now("Down")
     times = s.flash_times(started)
-    s.expect("the answer box with its prompt", go, ["Answer text.", "Enter the sentence for number 1."])
+    s.expect("the answer box with its prompt", go, answer_box(1))
     spoken_once_during(s, go, "Shuffling Words.", times, "the shuffle's flash")
     said = s.texts_since(go)
     if not begins_with(said, ["Go.", "selected radio button"]):
@@ -218,7 +218,7 @@ def play(s):
     s.step = "the score"
     s.focused(SCORE)
     score = ["alert Number Right.", "75% correct.", "Ok push button."]
-    s.expect("the score window and its button", mark, [score[0], score[2]])
+    s.expect("the score window and its button", mark, score)
     s.settle()
     said = s.texts_since(mark)
     first = index_of(said, score[0])
@@ -232,7 +232,7 @@ def play(s):
     s.key("Return")
     s.wait_for("the score window to close", lambda: not s.window_named(SCORE))
     s.keyboard_back()
-    s.expect("sentence entry again, on row 1's button", mark, ["Click Me push button.", "Row 1."])
+    s.expect("sentence entry again, on row 1's button", mark, row_button(1))
     s.settle()
 
     s.step = "what Orca rejected"
