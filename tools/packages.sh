@@ -23,7 +23,7 @@ MNEMOX_TEST_PACKAGES=(
     desktop-file-utils appstream lintian fontconfig
     dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi
     openbox xinput
-    orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng libao4
+    orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng libao4 brltty
     libx11-dev libxdamage-dev xfwm4 metacity sway cage mutter kwin-wayland xwayland passwd
     wtype grim python3-gi libwayland-dev libwayland-bin plasma-wayland-protocols gdb debootstrap
 )
