@@ -616,6 +616,10 @@ def play(s):
     s.wait_closed(HELP, "Help to close")
 
     s.step = "typing four sentences"
+    if s.wayland:
+        # As a player types once he sees Help gone: a compositor keeps the keys it gets before it
+        # has given the keyboard back to anyone (the keys right after a closing are checked above).
+        s.wait_for("the keyboard back at the main window", lambda: s.connection.keyboard_on(MAIN), interval=0.01)
     s.key("Tab", "Return")  # from Help round to the first "Click Me"
     for row, sentence in enumerate(SENTENCES, start=1):
         time.sleep(0.3)
