@@ -282,13 +282,73 @@ bool WriteText(TEdit& edit, QLineEdit& line, int start, int end, const QString& 
     return after != before || QString(before).replace(from, to - from, text) == after;
 }
 
+// A text as a reader reads it, in characters: what ReadText gives now, its items (characters,
+// words, sentences, the line) found at, before or after a place. Without a caret, a selection or
+// places on the screen of its own unless the control has them.
+class CharacterText : public QAccessibleTextInterface {
+public:
+    virtual QString ReadText() const = 0;
+
+    QString text(int start, int end) const override
+    {
+        const QString all = ReadText();
+        const int count = CodePointCount(all);
+        start = std::clamp(start, 0, count);
+        end = std::clamp(end < 0 ? count : end, start, count);
+        const int from = UnitOf(all, start);
+        return all.mid(from, UnitOf(all, end) - from);
+    }
+    int characterCount() const override { return CodePointCount(ReadText()); }
+    QString attributes(int, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        return Item(offset, type, TTextSide::Before, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        return Item(offset, type, TTextSide::After, start, end);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        return Item(offset, type, TTextSide::At, start, end);
+    }
+
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+
+private:
+    // The item at, before or after a place (-2: the caret's), found in the text's units and told
+    // in characters.
+    QString Item(int offset, QAccessible::TextBoundaryType type, TTextSide side, int* start, int* end) const
+    {
+        const QString all = ReadText();
+        if (offset == -2)
+            offset = cursorPosition();
+        const TTextItem item = TextItem(all, UnitOf(all, std::max(offset, 0)), type, side);
+        *start = CharacterOf(all, item.start);
+        *end = CharacterOf(all, item.end);
+        return item.text;
+    }
+};
+
 // An edit box lets a reader read and change its text where the player could type, the way the
 // player types. A hidden box shows no text, so it reads as empty and its changes are not told;
 // it keeps its text interface, so that a reader that looked at it while it was hidden reads it
 // once it is shown. All places and lengths are in characters.
-class EditAccessible : public ControlAccessible,
-                       public QAccessibleTextInterface,
-                       public QAccessibleEditableTextInterface {
+class EditAccessible : public ControlAccessible, public CharacterText, public QAccessibleEditableTextInterface {
 public:
     explicit EditAccessible(TEdit* edit)
         : ControlAccessible(edit, QAccessible::EditableText), edit_(edit),
@@ -303,6 +363,7 @@ public:
             return Shown();
         return ControlAccessible::text(t);
     }
+    using CharacterText::text;
 
     QAccessible::State state() const override
     {
@@ -315,7 +376,7 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
+            return static_cast<CharacterText*>(this);
         if (type == QAccessible::EditableTextInterface)
             return static_cast<QAccessibleEditableTextInterface*>(this);
         return ControlAccessible::interface_cast(type);
@@ -352,16 +413,7 @@ public:
         if (Visible())
             line_->setCursorPosition(UnitOf(line_->text(), std::max(position, 0)));
     }
-    QString text(int start, int end) const override
-    {
-        const QString all = Shown();
-        const int count = CodePointCount(all);
-        start = std::clamp(start, 0, count);
-        end = std::clamp(end < 0 ? count : end, start, count);
-        const int from = UnitOf(all, start);
-        return all.mid(from, UnitOf(all, end) - from);
-    }
-    int characterCount() const override { return CodePointCount(Shown()); }
+    QString ReadText() const override { return Shown(); }
     QRect characterRect(int offset) const override
     {
         const QString all = Shown();
@@ -380,24 +432,6 @@ public:
         return Visible() ? CharacterOf(line_->text(), line_->cursorPositionAt(line_->mapFromGlobal(point))) : -1;
     }
     void scrollToSubstring(int, int end) override { setCursorPosition(end); }
-    QString attributes(int, int* start, int* end) const override
-    {
-        *start = 0;
-        *end = characterCount();
-        return {};
-    }
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
-    {
-        return InUnits(offset, type, TTextSide::Before, start, end);
-    }
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
-    {
-        return InUnits(offset, type, TTextSide::After, start, end);
-    }
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
-    {
-        return InUnits(offset, type, TTextSide::At, start, end);
-    }
 
     // Changing: only where the player could type, and as typing or pasting goes.
     void deleteText(int start, int end) override { replaceText(start, end, QString()); }
@@ -454,18 +488,6 @@ protected:
 private:
     bool Visible() const { return line_->isVisible(); }
     QString Shown() const { return Visible() ? line_->text() : QString(); }
-
-    // The item at, before or after a place, found in the box's units and told in characters.
-    QString InUnits(int offset, QAccessible::TextBoundaryType type, TTextSide side, int* start, int* end) const
-    {
-        const QString all = Shown();
-        if (offset == -2) // the cursor's place
-            offset = cursorPosition();
-        const TTextItem item = TextItem(all, UnitOf(all, std::max(offset, 0)), type, side);
-        *start = CharacterOf(all, item.start);
-        *end = CharacterOf(all, item.end);
-        return item.text;
-    }
 
     TEdit* edit_;
     QLineEdit* line_;
@@ -557,7 +579,7 @@ bool HeldByNotice(const QWidget* window);
 
 // A form is a window, or a dialog with a dialog's frame; its children are what it shows,
 // without the patches of colour.
-class FormAccessible : public ControlAccessible, public QAccessibleTextInterface {
+class FormAccessible : public ControlAccessible, public CharacterText {
 public:
     explicit FormAccessible(TForm* form)
         : ControlAccessible(form, QAccessible::Window), form_(form)
@@ -569,51 +591,12 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         if (type == QAccessible::TextInterface && AnnouncementOf(widget()) == TAnnouncement::Alert)
-            return static_cast<QAccessibleTextInterface*>(this);
+            return static_cast<CharacterText*>(this);
         return ControlAccessible::interface_cast(type);
     }
 
     QString text(QAccessible::Text t) const override { return ControlAccessible::text(t); }
-
-    // The alert's text, in characters.
-    QString text(int start, int end) const override
-    {
-        const QString all = Says();
-        const int count = CodePointCount(all);
-        start = std::clamp(start, 0, count);
-        end = std::clamp(end < 0 ? count : end, start, count);
-        const int from = UnitOf(all, start);
-        return all.mid(from, UnitOf(all, end) - from);
-    }
-    int characterCount() const override { return CodePointCount(Says()); }
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* start, int* end) const override
-    {
-        *start = 0;
-        *end = characterCount();
-        return {};
-    }
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
-    {
-        return Item(offset, type, TTextSide::Before, start, end);
-    }
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
-    {
-        return Item(offset, type, TTextSide::At, start, end);
-    }
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
-    {
-        return Item(offset, type, TTextSide::After, start, end);
-    }
+    using CharacterText::text;
 
     QAccessible::Role role() const override
     {
@@ -659,9 +642,9 @@ public:
     }
 
 private:
-    // What the window's shown labels say, in their order, one after the other; a label of a
-    // control is read with that control instead, as the focus comes to it.
-    QString Says() const
+    // The alert's text: what the window's shown labels say, in their order, one after the other;
+    // a label of a control is read with that control instead, as the focus comes to it.
+    QString ReadText() const override
     {
         QStringList said;
         const auto children = Children();
@@ -677,15 +660,6 @@ private:
                 said.push_back(Spoken(label->Caption));
         }
         return said.join(u' ');
-    }
-
-    QString Item(int offset, QAccessible::TextBoundaryType type, TTextSide side, int* start, int* end) const
-    {
-        const QString all = Says();
-        const TTextItem item = TextItem(all, UnitOf(all, std::max(offset, 0)), type, side);
-        *start = CharacterOf(all, item.start);
-        *end = CharacterOf(all, item.end);
-        return item.text;
     }
 
     std::vector<QObject*> Children() const
