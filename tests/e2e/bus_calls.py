@@ -29,14 +29,12 @@ Needs /usr/bin/python3 with python3-gi (Gio, Atspi), at-spi2-core, dbus-daemon a
 """
 
 import os
-import signal
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import (WAIT, Failure, Session, die_with_parent, machine_load, new_session,  # noqa: E402
-                       run_left_nothing, scaled, stacks, start_private_bus)
+from play_game import (WAIT, Failure, Session, die_with_parent, end_with_alt_f4, machine_load,  # noqa: E402
+                       run_story, scaled, stacks, start_private_bus)
 
 import gi  # noqa: E402
 gi.require_version("Atspi", "2.0")
@@ -52,8 +50,6 @@ ROOT = "/org/a11y/atspi/accessible/root"
 INVALID_ARGS = "org.freedesktop.DBus.Error.InvalidArgs"
 INT_MAX = 2147483647
 INT_MIN = -2147483648
-
-_PR_SET_CHILD_SUBREAPER = 36
 
 
 class Error:
@@ -180,46 +176,6 @@ def start_openbox(s: Session):
     s.wait_for("openbox to manage the screen", lambda: "window id" in s.run(
         "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False))
     return wm
-
-
-def descendants():
-    """The processes below this one (its orphans come to it: it is their subreaper)."""
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    stat = f.read()
-                parents[int(entry)] = int(stat[stat.rindex(")") + 2:].split()[1])
-            except (OSError, ValueError, IndexError):
-                pass
-    below, frontier = set(), {os.getpid()}
-    while frontier:
-        frontier = {pid for pid, parent in parents.items() if parent in frontier} - below
-        below |= frontier
-    return below
-
-
-def end_descendants():
-    """Ends every process below this one: asked first, killed after 5 s, and reaped."""
-    pids = descendants()
-    for sig in (signal.SIGTERM, signal.SIGKILL):
-        for pid in pids:
-            try:
-                os.kill(pid, sig)
-            except ProcessLookupError:
-                pass
-        deadline = time.monotonic() + 5
-        while time.monotonic() < deadline:
-            try:
-                while os.waitpid(-1, os.WNOHANG)[0] > 0:
-                    pass
-            except ChildProcessError:
-                pass
-            pids = descendants()
-            if not pids:
-                return
-            time.sleep(0.05)
 
 
 class Check:
@@ -456,54 +412,32 @@ def play_on(bus: Bus, s: Session):
     sentence = "The cat sat on the mat"
     s.type(sentence)
     s.wait_for("the typed sentence in row 1's box", lambda: bus.text(box) == sentence or "reads %r" % bus.text(box))
-    s.step = "closing"
-    s.key("alt+F4")
-    try:
-        code = s.program.wait(WAIT)
-    except subprocess.TimeoutExpired:
-        raise Failure("the program is still running %.0f s after Alt+F4 (%s)" % (WAIT, machine_load()) + stacks(s.program))
-    if code != 0:
-        raise Failure("the program ended with exit code %d" % code)
+    end_with_alt_f4(s)
+
+
+def story(s):
+    os.makedirs(s.shots)
+    s.step = "installing"
+    binary = s.install()
+    s.step = "starting Xvfb"
+    s.start_x()
+    s.step = "starting openbox"
+    start_openbox(s)
+    s.step = "starting D-Bus"
+    start_private_bus(s)
+    bus = Bus(s, accessibility_bus(s))
+    s.step = "starting the program"
+    s.start_program(binary)
+    count, served = hostile_calls(bus, s)
+    play_on(bus, s)
+    return count, served
 
 
 def main():
-    import ctypes
-    ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
-    s = new_session(__doc__, 240, screen=False)
-    os.makedirs(s.shots)
-    started = time.monotonic()
-    try:
-        s.step = "installing"
-        binary = s.install()
-        s.step = "starting Xvfb"
-        s.start_x()
-        s.step = "starting openbox"
-        start_openbox(s)
-        s.step = "starting D-Bus"
-        start_private_bus(s)
-        bus = Bus(s, accessibility_bus(s))
-        s.step = "starting the program"
-        s.start_program(binary)
-        count, served = hostile_calls(bus, s)
-        play_on(bus, s)
-    except (Failure, subprocess.SubprocessError, OSError, GLib.Error, TypeError, ValueError) as e:
-        signal.alarm(0)
-        print("FAILED while %s: %s" % (s.step, e))
-        s.stop()
-        output = s.program_output()
-        if output:
-            print("program output:\n" + output[-6000:])
-        run_left_nothing()
-        return 1
-    finally:
-        s.stop()
-        end_descendants()
-    signal.alarm(0)
-    if not run_left_nothing():
-        return 1
-    print("%d methods answered as the bridge describes them, %d hostile calls answered, the game played on and "
-          "ended with status 0, in %.1f s" % (served, count, time.monotonic() - started))
-    return 0
+    return run_story(__doc__, story, lambda s, result, seconds: (
+        "%d methods answered as the bridge describes them, %d hostile calls answered, the game played on and "
+        "ended with status 0, in %.1f s" % (result[1], result[0], seconds)),
+        last_resort=240, screen=False, errors=(GLib.Error, TypeError, ValueError))
 
 
 if __name__ == "__main__":

@@ -17,13 +17,12 @@ import os
 import re
 import secrets
 import shlex
-import signal
 import shutil
 import subprocess
 import sys
 import time
 
-from play_game import WAIT, Failure, Session, die_with_parent, new_session, run_left_nothing, stacks
+from play_game import Failure, Session, die_with_parent, end_with_alt_f4, run_story
 
 APP_ID = "com.example.mnemox"
 
@@ -156,37 +155,14 @@ def launch(s: Session):
     finally:
         listener.close()
 
-    s.step = "closing the program"
-    s.key("alt+F4")
-    try:
-        code = s.program.wait(WAIT)
-    except subprocess.TimeoutExpired:
-        raise Failure("the program is still running %.0f s after Alt+F4; windows: %s" % (WAIT, s.describe_windows())
-                      + stacks(s.program))
-    if code != 0:
-        raise Failure("the program ended with exit code %d" % code)
+    end_with_alt_f4(s)
     return command, message
 
 
 def main():
-    s = new_session(__doc__, 120, screen=False)
-    try:
-        command, message = launch(s)
-    except (Failure, subprocess.SubprocessError, OSError) as e:
-        signal.alarm(0)
-        print("FAILED while %s: %s" % (s.step, e))
-        s.stop()
-        print("program output:\n" + s.program_output()[-6000:])
-        run_left_nothing()
-        return 1
-    finally:
-        s.stop()
-    signal.alarm(0)
-    if not run_left_nothing():
-        return 1
-    print("started from the desktop entry as %s; startup notification ended with: %s; closed with exit code 0" % (
-        " ".join(command), message))
-    return 0
+    return run_story(__doc__, launch, lambda s, result, seconds: (
+        "started from the desktop entry as %s; startup notification ended with: %s; closed with exit code 0" % (
+            " ".join(result[0]), result[1])), last_resort=120, screen=False)
 
 
 if __name__ == "__main__":

@@ -23,7 +23,6 @@ Needs what orca_speech.py needs, and brltty.
 
 import os
 import re
-import signal
 import socket
 import subprocess
 import sys
@@ -31,7 +30,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import WAIT, Failure, die_with_parent, end_processes, new_session, run_left_nothing, stacks  # noqa: E402
+from play_game import Failure, die_with_parent, end_processes, run_story  # noqa: E402
 from orca_session import words  # noqa: E402
 from orca_speech import SENTENCES, WRONG, GameSession, row_hints, spoken_once_during  # noqa: E402
 
@@ -153,6 +152,11 @@ class BrailleSession(GameSession):
                     windows, what, [t for _, t in self.shown_since(since)] if since is not None else "")
         return self.wait_for("the display to show %s" % what, holds)
 
+    def report_failure(self):
+        print("The display showed: %s" % [t for _, t in self.shown][-40:])
+        super().report_failure()
+        print("brltty's log: %s" % self.log("brltty.log"))
+
     def stop_speech(self):
         end_processes(self.orca)
         end_processes(self.brltty)
@@ -254,40 +258,15 @@ def play(s):
     s.wait_for("the message box to close", lambda: not s.window_named("mnemox"))
     s.settle()
 
-    s.step = "closing"
-    s.key("alt+F4")
-    try:
-        code = s.program.wait(WAIT)
-    except subprocess.TimeoutExpired:
-        raise Failure("the program is still running %.0f s after Alt+F4" % WAIT + stacks(s.program))
-    if code != 0:
-        raise Failure("the program ended with exit code %d" % code)
-    s.check_apart()
+    s.end_game(rejected=False, sound=False)
     return verdicts, len(s.shown)
 
 
 def main():
-    s = new_session(__doc__, 560, screen=False, session=BrailleSession)
-    started = time.monotonic()
-    try:
-        verdicts, shown = play(s)
-    except (Failure, subprocess.SubprocessError, OSError) as e:
-        signal.alarm(0)
-        print("FAILED while %s: %s" % (s.step, e))
-        print("The display showed: %s" % [t for _, t in s.shown][-40:])
-        print("Orca spoke: %s" % [t for _, t in s.spoken][-30:])
-        s.stop()
-        print("Orca's log: %s; brltty's: %s" % (s.orca_log, s.log("brltty.log")))
-        run_left_nothing()
-        return 1
-    finally:
-        s.stop()
-    signal.alarm(0)
-    if not run_left_nothing():
-        return 1
-    print("played a whole game with braille under Orca in %.1f s; verdicts shown: %s; %d contents of the "
-          "display" % (time.monotonic() - started, ", ".join(verdicts), shown))
-    return 0
+    return run_story(__doc__, play, lambda s, result, seconds: (
+        "played a whole game with braille under Orca in %.1f s; verdicts shown: %s; %d contents of the "
+        "display" % (seconds, ", ".join(result[0]), result[1])),
+        session_class=BrailleSession, last_resort=560, screen=False)
 
 
 if __name__ == "__main__":

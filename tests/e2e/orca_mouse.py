@@ -27,20 +27,23 @@ Needs what orca_speech.py needs.
 """
 
 import os
-import signal
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import WAIT, Failure, new_session, run_left_nothing, stacks  # noqa: E402
+from play_game import Failure, run_story  # noqa: E402
 from orca_session import says_within  # noqa: E402
-from orca_speech import (SENTENCES, WRONG, GameSession, label_of, main_window, no_sentence, row_button, row_hints,
-                         spoken_once_during)  # noqa: E402
+from orca_speech import (SENTENCES, WRONG, GameSession, label_of, main_window, no_sentence, row_button, row_hints,  # noqa: E402
+                         spoken_once_during)
 
 
 class MouseSession(GameSession):
     """The Orca session, played with the pointer at Orca's pace."""
+
+    def __init__(self, args):
+        super().__init__(args)
+        if args.mouse_review:
+            self.orca_settings = {"enableMouseReview": True}
 
     def click(self, screen_rect):
         x, y, w, h = screen_rect
@@ -209,49 +212,17 @@ def play(s):
     s.click_on("Help", button("Exit"), 'the help\'s "Exit"')
     s.wait_for("the help window to close", lambda: not s.window_named("Help"))
 
-    s.step = "what Orca rejected"
-    if s.rejected:
-        raise Failure("Orca refused to speak: %s" % s.rejected)
-
-    s.step = "closing"
-    s.key("alt+F4")
-    try:
-        code = s.program.wait(WAIT)
-    except subprocess.TimeoutExpired:
-        raise Failure("the program is still running %.0f s after Alt+F4" % WAIT + stacks(s.program))
-    if code != 0:
-        raise Failure("the program ended with exit code %d" % code)
-    s.step = "looking at the other Orca"
-    s.check_apart()
+    s.end_game(sound=False)
     return verdicts, len(s.spoken)
 
 
 def main():
     def options(parser):
         parser.add_argument("--mouse-review", action="store_true")
-    s = new_session(__doc__, 560, screen=False, options=options, session=MouseSession)
-    if s.args.mouse_review:
-        s.orca_settings = {"enableMouseReview": True}
-    started = time.monotonic()
-    try:
-        verdicts, utterances = play(s)
-    except (Failure, subprocess.SubprocessError, OSError) as e:
-        signal.alarm(0)
-        print("FAILED while %s: %s" % (s.step, e))
-        print("Orca spoke: %s" % [t for _, t in s.spoken][-60:])
-        s.stop()
-        print("Orca's log: %s; the program's output: %s" % (s.orca_log if s.orca else "none",
-                                                              os.path.join(s.work, "mnemox.log")))
-        run_left_nothing()
-        return 1
-    finally:
-        s.stop()
-    signal.alarm(0)
-    if not run_left_nothing():
-        return 1
-    print("played a whole game with the mouse under Orca in %.1f s; verdicts spoken: %s; %d utterances" % (
-        time.monotonic() - started, ", ".join(verdicts), utterances))
-    return 0
+    return run_story(__doc__, play, lambda s, result, seconds: (
+        "played a whole game with the mouse under Orca in %.1f s; verdicts spoken: %s; %d utterances" % (
+            seconds, ", ".join(result[0]), result[1])),
+        session_class=MouseSession, last_resort=560, screen=False, options=options)
 
 
 if __name__ == "__main__":

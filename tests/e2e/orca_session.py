@@ -34,7 +34,7 @@ import sys
 import tempfile
 import time
 
-from play_game import WAIT, Failure, die_with_parent, end_processes
+from play_game import WAIT, Failure, die_with_parent, end_processes, end_with_alt_f4
 from play_keyboard import ManagedSession
 
 # Debian's Orca, started through its launcher's main() with two of the launcher's functions
@@ -241,6 +241,30 @@ class OrcaSession(ManagedSession):
             raise Failure('the stand-in process is named %r, not "orca"' % self.name_of(self.stand_in.pid))
         if self.name_of(self.orca.pid) == "orca":
             raise Failure('the session\'s Orca is named "orca": the user\'s Orca, started with --replace, would end it')
+
+    # -- ending --
+
+    def end_game(self, rejected=True, sound=True):
+        """The game's end: Orca refused nothing it was given (with rejected), speech-dispatcher's
+        module made sound of what Orca said (with sound), Alt+F4 ends the program with exit status
+        0, and the other Orca was left alone."""
+        if rejected:
+            self.step = "what Orca rejected"
+            if self.rejected:
+                raise Failure("Orca refused to speak: %s" % self.rejected)
+        if sound:
+            self.step = "speech-dispatcher's sound"
+            with open(os.path.join(self.speechd_log, "speech-dispatcher.log"), errors="replace") as f:
+                if f.read().count("Got audio") == 0:
+                    raise Failure("speech-dispatcher's module made no sound of what Orca said")
+        end_with_alt_f4(self)
+        self.step = "looking at the other Orca"
+        self.check_apart()
+
+    def report_failure(self):
+        super().report_failure()
+        print("Orca spoke: %s" % [t for _, t in self.spoken][-60:])
+        print("Orca's log: %s" % (self.orca_log if self.orca else "none"))
 
     def start_program(self, binary):
         options = self.env.get("LSAN_OPTIONS", "")

@@ -46,13 +46,11 @@ dbus-daemon.
 
 import os
 import re
-import signal
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import FLASH, WAIT, Failure, new_session, run_left_nothing, stacks  # noqa: E402
+from play_game import FLASH, Failure, run_story  # noqa: E402
 from orca_session import OrcaSession, says, says_exactly, says_within, words  # noqa: E402
 
 # Five words or more each, and hints that no other utterance of the game would say.
@@ -66,6 +64,13 @@ WRONG = "this is not any of them"
 
 class GameSession(OrcaSession):
     """The Orca session, played at Orca's pace."""
+
+    keys_echoed = True  # Orca speaks the keys it reads from the X server, Enter among them
+
+    def keyboard_back(self):
+        """After a dialog has gone: the main window has the keyboard again, and Orca has said what
+        it says of it."""
+        self.settle()
 
     def key(self, *keys):
         for k in keys:
@@ -185,11 +190,10 @@ def begins_with(said, expected):
     return any(says_exactly(said[:n], expected) for n in range(1, len(expected) + 1))
 
 
-def play(s):
-    binary = s.set_up()
-    s.step = "starting speech-dispatcher and Orca"
-    s.start_speech()
-
+def enter_sentences(s, binary):
+    """The program started; row 1's caption spoken as it changes; the four sentences typed as the
+    README's keys paragraph says, each row's button spoken on the way; the focus on "Enter Four
+    Sentences". Gives the rows' hints."""
     s.step = "starting the program"
     mark = s.mark()
     s.start_program(binary)
@@ -244,7 +248,12 @@ def play(s):
     s.expect('"Enter Four Sentences" as a selected radio button', mark,
              ["Enter Four Sentences.", "selected radio button"])
     s.settle()
+    return hints
 
+
+def select_go(s):
+    """Down selects "Go": "Go" (unless the flash took the focus from it first), "Shuffling Words"
+    once while its flash is up, then the answer box with its prompt. Gives the mark it began at."""
     s.step = "Go"
     go = s.mark()
     started = time.time()
@@ -260,8 +269,12 @@ def play(s):
             raise Failure('Down on "Enter Four Sentences": Orca said %s' % said)
         print('NOTE: Orca did not say "Go": the flash had taken the focus from it by the time Orca came to '
               'its focus event, and Orca passes over a focus that is gone.')
+    return go
 
-    # Say-all and flat review of the whole window: the sentences are hidden.
+
+def review_recall(s):
+    """Say-all and flat review of the whole window during the recall (Orca's own key commands):
+    every line read, none of the hidden sentences."""
     s.step = "reading the window during the recall"
     mark = s.mark()
     s.key("KP_Add")
@@ -274,6 +287,12 @@ def play(s):
             raise Failure("say-all and flat review did not read %r: they read %s" % (line, review))
     no_sentence(s, mark, "say-all and flat review")
 
+
+def answer_and_score(s, hints, go):
+    """Four answers, the third wrong: each verdict spoken once while its flash is up, then the next
+    prompt; the score's title, text and Ok once as it comes up; from Go on the main window never
+    announced again and no hidden sentence spoken; Enter closes the score, back on row 1's button.
+    Gives the verdicts spoken."""
     shuffled = [SENTENCES[hints.index(h)] for h in row_hints(s)]
     verdicts = []
     for n in range(1, 5):
@@ -292,11 +311,17 @@ def play(s):
         spoken_once_during(s, mark, verdict, times, "verdict %d" % n)
         verdicts.append(verdict)
         if n < 4:
-            s.settle()
+            s.keyboard_back()
             said = s.texts_since(mark)
-            returns = [i for i, t in enumerate(said) if says(t, "return")]
-            said = said[returns[-1]:] if returns else said
-            expected = ["return", "notification.", verdict, "Enter the sentence for number %d" % (n + 1)]
+            expected = ["notification.", verdict, "Enter the sentence for number %d" % (n + 1)]
+            if s.keys_echoed:
+                returns = [i for i, t in enumerate(said) if says(t, "return")]
+                said = said[returns[-1]:] if returns else said
+                expected = ["return"] + expected
+            elif said and says_exactly(said[:1], ["return"]):
+                # Orca may echo the Enter that the program passes on to it; whether it speaks the
+                # key events it gets over the bus is its own affair.
+                said = said[1:]
             if not says_exactly(said, expected):
                 raise Failure("around verdict %d Orca said %s, expected %s" % (n, said, expected))
 
@@ -316,9 +341,16 @@ def play(s):
     mark = s.mark()
     s.key("Return")
     s.wait_for("the score window to close", lambda: not s.window_named("Number Right"))
+    s.keyboard_back()
     s.expect("sentence entry again, on row 1's button", mark, row_button(1))
     s.settle()
+    return verdicts
 
+
+def go_with_empty_rows_and_help(s):
+    """Go with the rows empty: the message box read as an alert with its text, the focus back on
+    Go; Help opened with its button, read as a dialog with its instructions, closed with Alt+X.
+    Gives what was spoken of the message box."""
     s.step = "Go with empty rows"
     mark = s.mark()
     s.key(*["Tab"] * 4)
@@ -348,51 +380,26 @@ def play(s):
     s.key("alt+x")
     s.wait_for("the help window to close on Alt+X", lambda: not s.window_named("Help"))
     s.settle()
+    return message
 
-    s.step = "what Orca rejected"
-    if s.rejected:
-        raise Failure("Orca refused to speak: %s" % s.rejected)
-    s.step = "speech-dispatcher's sound"
-    with open(os.path.join(s.speechd_log, "speech-dispatcher.log"), errors="replace") as f:
-        sound = f.read().count("Got audio")
-    if sound == 0:
-        raise Failure("speech-dispatcher's module made no sound of what Orca said")
 
-    s.step = "closing"
-    s.key("alt+F4")
-    try:
-        code = s.program.wait(WAIT)
-    except subprocess.TimeoutExpired:
-        raise Failure("the program is still running %.0f s after Alt+F4" % WAIT + stacks(s.program))
-    if code != 0:
-        raise Failure("the program ended with exit code %d" % code)
-    s.step = "looking at the other Orca"
-    s.check_apart()
-    return verdicts, message, len(s.spoken)
+def play(s):
+    binary = s.set_up()
+    s.step = "starting speech-dispatcher and Orca"
+    s.start_speech()
+    hints = enter_sentences(s, binary)
+    go = select_go(s)
+    review_recall(s)
+    verdicts = answer_and_score(s, hints, go)
+    go_with_empty_rows_and_help(s)
+    s.end_game()
+    return verdicts, len(s.spoken)
 
 
 def main():
-    s = new_session(__doc__, 560, screen=False, session=GameSession)
-    started = time.monotonic()
-    try:
-        verdicts, _, utterances = play(s)
-    except (Failure, subprocess.SubprocessError, OSError) as e:
-        signal.alarm(0)
-        print("FAILED while %s: %s" % (s.step, e))
-        print("Orca spoke: %s" % [t for _, t in s.spoken][-60:])
-        s.stop()
-        print("Orca's log: %s; the program's output: %s" % (s.orca_log if s.orca else "none",
-                                                              os.path.join(s.work, "mnemox.log")))
-        run_left_nothing()
-        return 1
-    finally:
-        s.stop()
-    signal.alarm(0)
-    if not run_left_nothing():
-        return 1
-    print("played a whole game under Orca in %.1f s; verdicts spoken: %s; %d utterances" % (
-        time.monotonic() - started, ", ".join(verdicts), utterances))
-    return 0
+    return run_story(__doc__, play, lambda s, result, seconds: (
+        "played a whole game under Orca in %.1f s; verdicts spoken: %s; %d utterances" % (
+            seconds, ", ".join(result[0]), result[1])), session_class=GameSession, last_resort=560, screen=False)
 
 
 if __name__ == "__main__":

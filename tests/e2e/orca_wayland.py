@@ -36,26 +36,24 @@ dbus-daemon, Xvfb, xdotool and weston.
 """
 
 import os
-import signal
-import subprocess
 import sys
 import time
 
 sys.dont_write_bytecode = True  # nothing written next to the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktops  # noqa: E402
+import orca_speech  # noqa: E402
 import play_game  # noqa: E402
-from play_game import WAIT, Failure, stacks  # noqa: E402
-from orca_session import says_exactly, says_within  # noqa: E402
-from orca_speech import (SENTENCES, WRONG, GameSession, answer_box, begins_with, caption,  # noqa: E402
-                         focus_gone_before_read, index_of, no_sentence, row_button, row_hints, spoken_once_during)
+from orca_speech import GameSession  # noqa: E402
 
-MAIN, SCORE = desktops.MAIN, desktops.SCORE
+MAIN = desktops.MAIN
 
 
 class WaylandGame(GameSession, desktops.Desktop):
     """The Orca session, played at Orca's pace, on weston: windows are the program's toplevels as
     its Wayland trace tells them."""
+
+    keys_echoed = False  # Orca reads no X keyboard here: an echo of a key is its own affair
 
     def set_up(self):
         os.makedirs(self.shots)
@@ -119,167 +117,21 @@ def play(s):
     binary = s.set_up()
     s.step = "starting speech-dispatcher and Orca"
     s.start_speech()
-
-    s.step = "starting the program"
-    mark = s.mark()
-    s.start_program(binary)
-    s.wait_for('the main window "Mnemox"', lambda: s.window_named(MAIN))
-    s.focused(MAIN)
-    s.expect("the main window and row 1's button", mark, ["Mnemox frame."] + row_button(1))
-    s.settle()
-
-    s.step = "row 1's caption"
-    s.key("Return")
-    s.type(SENTENCES[0])
-    s.settle()
-    mark = s.mark()
-    s.key(*["shift+Tab"] * 4)
-    s.expect("row 1's button after four Shift+Tabs", mark, row_button(1))
-    s.settle()
-    mark = s.mark()
-    s.key("Return")
-    hint, = s.wait_for("row 1's hint", lambda: (row_hints(s)[0],) if row_hints(s)[0] != "Click Me" else "Click Me")
-    s.expect("the new caption of the focused button", mark, [caption(hint, 1)])
-    s.key("Return")  # opens the box again, its text selected
-    s.key("BackSpace")
-    s.settle()
-    s.key(*["shift+Tab"] * 4)
-    s.settle()
-    mark = s.mark()
-    s.key("Return")
-    s.expect('the caption "Click Me" again', mark, [caption("Click Me", 1)])
-
-    for n, sentence in enumerate(SENTENCES, 1):
-        s.step = "typing sentence %d" % n
-        s.key("Return")
-        s.type(sentence)
-        mark = s.mark()
-        if n < 4:
-            s.key(*["shift+Tab"] * (4 - n))
-            s.expect("row %d's button" % (n + 1), mark, row_button(n + 1))
-    s.step = "closing row 4's box"
-    s.key("shift+Tab")
-    s.expect("row 4's button", mark, row_button(4))
-    s.settle()
-    mark = s.mark()
-    s.key("Return")
-    hints = s.wait_for("the hints", lambda: (lambda h: h if "Click Me" not in h else "hints %s" % h)(row_hints(s)))
-    s.expect("row 4's hint as its caption changes", mark, [caption(hints[3], 4)])
-    s.settle()
-    mark = s.mark()
-    s.key("Tab")
-    s.expect('"Enter Four Sentences" as a selected radio button', mark,
-             ["Enter Four Sentences.", "selected radio button"])
-    s.settle()
-
-    s.step = "Go"
-    go = s.mark()
-    started = time.time()
-    s.key_now("Down")
-    times = s.flash_times(started)
-    s.expect("the answer box with its prompt", go, answer_box(1))
-    spoken_once_during(s, go, "Shuffling Words.", times, "the shuffle's flash")
-    said = s.texts_since(go)
-    if not begins_with(said, ["Go.", "selected radio button"]):
-        if not (begins_with(said, ["notification.", "Shuffling Words."]) and focus_gone_before_read(s, go, "Go")):
-            raise Failure('Down on "Enter Four Sentences": Orca said %s' % said)
-        print('NOTE: Orca did not say "Go": the flash had taken the focus from it by the time Orca came to '
-              'its focus event, and Orca passes over a focus that is gone.')
+    hints = orca_speech.enter_sentences(s, binary)
+    go = orca_speech.select_go(s)
     s.keyboard_back()
-
-    shuffled = [SENTENCES[hints.index(h)] for h in row_hints(s)]
-    verdicts = []
-    for n in range(1, 5):
-        s.step = "answer %d" % n
-        answer = WRONG if n == 3 else shuffled[n - 1]
-        s.type(answer)
-        mark = s.mark()
-        started = time.time()
-        s.key_now("Return")
-        times = s.flash_times(started)
-        verdict = "No." if n == 3 else "Correct."
-        if n < 4:
-            s.expect("the prompt for number %d" % (n + 1), mark, ["Enter the sentence for number %d" % (n + 1)])
-        else:
-            s.wait_for('the score window "Number Right"', lambda: s.window_named(SCORE))
-        spoken_once_during(s, mark, verdict, times, "verdict %d" % n)
-        verdicts.append(verdict)
-        if n < 4:
-            s.keyboard_back()
-            said = s.texts_since(mark)
-            # Orca may echo the Enter that the program passes on to it: its key events come over
-            # the bus on Wayland as on X11, but whether Orca speaks them there is its own affair.
-            if said and says_exactly(said[:1], ["return"]):
-                said = said[1:]
-            expected = ["notification.", verdict, "Enter the sentence for number %d" % (n + 1)]
-            if not says_exactly(said, expected):
-                raise Failure("around verdict %d Orca said %s, expected %s" % (n, said, expected))
-
-    s.step = "the score"
-    s.focused(SCORE)
-    score = ["alert Number Right.", "75% correct.", "Ok push button."]
-    s.expect("the score window and its button", mark, score)
-    s.settle()
-    said = s.texts_since(mark)
-    first = index_of(said, score[0])
-    score_part = said[first:] if first is not None else said
-    if not says_exactly(score_part, score):
-        raise Failure("as the score came up Orca said %s" % score_part)
-    if any(says_within(t, "frame") for t in s.texts_since(go)):
-        raise Failure("the main window was announced again during the recall: %s" % s.texts_since(go))
-    no_sentence(s, go, "from Go to the score")
-    mark = s.mark()
-    s.key("Return")
-    s.wait_for("the score window to close", lambda: not s.window_named(SCORE))
-    s.keyboard_back()
-    s.expect("sentence entry again, on row 1's button", mark, row_button(1))
-    s.settle()
-
-    s.step = "what Orca rejected"
-    if s.rejected:
-        raise Failure("Orca refused to speak: %s" % s.rejected)
-    s.step = "speech-dispatcher's sound"
-    with open(os.path.join(s.speechd_log, "speech-dispatcher.log"), errors="replace") as f:
-        if f.read().count("Got audio") == 0:
-            raise Failure("speech-dispatcher's module made no sound of what Orca said")
-
-    s.step = "closing"
-    s.key("alt+F4")
-    try:
-        code = s.program.wait(WAIT)
-    except subprocess.TimeoutExpired:
-        raise Failure("the program is still running %.0f s after Alt+F4" % WAIT + stacks(s.program))
-    if code != 0:
-        raise Failure("the program ended with exit code %d" % code)
-    s.step = "looking at the other Orca"
-    s.check_apart()
+    verdicts = orca_speech.answer_and_score(s, hints, go)
+    s.end_game()
     return verdicts, len(s.spoken)
 
 
 def main():
     def options(parser):
         parser.set_defaults(screen=(1024, 768), desktop="weston", backend="x11")
-    s = play_game.new_session(__doc__, 560, options=options, session=WaylandGame)
-    started = time.monotonic()
-    try:
-        verdicts, utterances = play(s)
-    except (Failure, subprocess.SubprocessError, OSError) as e:
-        signal.alarm(0)
-        print("FAILED while %s: %s" % (s.step, e))
-        print("Orca spoke: %s" % [t for _, t in s.spoken][-60:])
-        s.stop()
-        print("Orca's log: %s; the program's output: %s" % (s.orca_log if s.orca else "none",
-                                                              os.path.join(s.work, "mnemox.log")))
-        play_game.run_left_nothing()
-        return 1
-    finally:
-        s.stop()
-    signal.alarm(0)
-    if not play_game.run_left_nothing():
-        return 1
-    print("played a whole game under Orca on Wayland (weston) in %.1f s; verdicts spoken: %s; %d utterances" % (
-        time.monotonic() - started, ", ".join(verdicts), utterances))
-    return 0
+    return play_game.run_story(__doc__, play, lambda s, result, seconds: (
+        "played a whole game under Orca on Wayland (weston) in %.1f s; verdicts spoken: %s; %d utterances" % (
+            seconds, ", ".join(result[0]), result[1])),
+        session_class=WaylandGame, last_resort=560, options=options)
 
 
 if __name__ == "__main__":

@@ -346,6 +346,13 @@ class Session(WorkFolder):
     def stop(self):
         end_processes(self.program, self.xvfb)
 
+    def report_failure(self):
+        """What the session shows of a failure: the screenshot looked at last."""
+        if self.last_shot:
+            path = os.path.join(self.shots, "failure.png")
+            self.last_shot.save_png(path)
+            print("last screenshot: %s" % path)
+
     def program_output(self):
         return self.read("mnemox.log")
 
@@ -678,8 +685,8 @@ def play(s: Session):
         code = s.program.wait(WAIT)
     except subprocess.TimeoutExpired:
         s.shoot()
-        raise Failure("the program is still running %.0f s after Alt+F4; windows: %s" % (WAIT, s.describe_windows())
-                      + stacks(s.program))
+        raise Failure("the program is still running %.0f s after Alt+F4 (%s); windows: %s" % (
+            WAIT, machine_load(), s.describe_windows()) + stacks(s.program))
     if code != 0:
         raise Failure("the program ended with exit code %d" % code)
     return verdicts
@@ -784,6 +791,20 @@ def finish_run(user=None):
     return problems
 
 
+def end_with_alt_f4(s):
+    """Alt+F4 on the window that has the keyboard, the main window: the program must end with exit
+    status 0."""
+    s.step = "closing"
+    s.key("alt+F4")
+    try:
+        code = s.program.wait(WAIT)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program is still running %.0f s after Alt+F4 (%s); windows: %s" % (
+            WAIT, machine_load(), s.describe_windows()) + stacks(s.program))
+    if code != 0:
+        raise Failure("the program ended with exit code %d" % code)
+
+
 def start_private_bus(s):
     """A private D-Bus session for the program and the test's own clients, named in s.env, with
     the program told to serve the accessibility bus; at-spi2-core's accessibility bus is started
@@ -807,39 +828,34 @@ def run_left_nothing(user=None):
     return not problems
 
 
-def run_story(doc, story, summary, session_class=None):
-    """Runs story(session) in a new session; on failure reports the step, keeps the last
-    screenshot and shows the program's output. summary(session, result, seconds) gives the line
-    printed on success. Gives the exit code."""
-    s = new_session(doc, 240, session=session_class)
+def run_story(doc, story, summary, session_class=None, last_resort=240, screen=True, options=None, errors=()):
+    """Runs story(session) in a new session (new_session's last_resort, screen and options); on
+    failure (a Failure, a process's error, or one of errors) reports the step and what the session
+    has to show of it (Session.report_failure) and the program's output. summary(session,
+    result, seconds) gives the line printed on success. The run then ends whatever it left
+    running and fails if something outlived that. Gives the exit code."""
+    s = new_session(doc, last_resort, screen=screen, options=options, session=session_class)
     started = time.monotonic()
     try:
         result = story(s)
-    except (Failure, subprocess.SubprocessError, OSError) as e:
+    except (Failure, subprocess.SubprocessError, OSError) + tuple(errors) as e:
         stopping()
         print("FAILED while %s: %s" % (s.step, e))
-        if s.last_shot:
-            path = os.path.join(s.shots, "failure.png")
-            s.last_shot.save_png(path)
-            print("last screenshot: %s" % path)
+        s.report_failure()
         s.stop()
         output = s.program_output()
         if output:
             print("program output:\n" + output[-6000:])
-        finish_run()
+        run_left_nothing()
         return 1
     finally:
         stopping()
         s.stop()
-    problems = finish_run()
     print(summary(s, result, time.monotonic() - started))
     output = s.program_output()
     if output:
         print("program output:\n" + output[-6000:])
-    if problems:
-        print("FAILED at the end: the run left processes behind: " + "\n".join(problems))
-        return 1
-    return 0
+    return 0 if run_left_nothing() else 1
 
 
 def main():

@@ -29,9 +29,9 @@ import subprocess
 import sys
 import time
 
-from play_game import (BANNER, BLUE, BUTTON, EDIT, GRAY, GREEN, PURPLE, RECALL_PANEL, RED, WAIT, WHITE, Failure,
-                       Session, all_of, die_with_parent, entry_checks, flash, inset, mostly, right_end, run_story,
-                       selected, some_of, stacks)
+from play_game import (BANNER, BLUE, BUTTON, EDIT, GRAY, GREEN, PURPLE, RECALL_PANEL, RED, WHITE, Failure, Session,
+                       all_of, die_with_parent, end_with_alt_f4, entry_checks, flash, inset, mostly, right_end,
+                       run_story, selected, some_of)
 
 # Five words or more each, and hints of clearly different widths, so that each can be told from
 # the others on the row buttons.
@@ -314,14 +314,7 @@ def play(s):
     if pointing:
         raise Failure("pointer input reached the X server: %s" % pointing)
 
-    s.step = "closing"
-    s.key("alt+F4")
-    try:
-        code = s.program.wait(WAIT)
-    except subprocess.TimeoutExpired:
-        raise Failure("the program is still running %.0f s after Alt+F4" % WAIT + stacks(s.program))
-    if code != 0:
-        raise Failure("the program ended with exit code %d" % code)
+    end_with_alt_f4(s)
     return events["RawKeyPress"]
 
 

@@ -30,13 +30,11 @@ Needs /usr/bin/python3 with python3-pyatspi, at-spi2-core and dbus-daemon.
 """
 
 import os
-import signal
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import WAIT, Failure, Session, new_session, run_left_nothing, start_private_bus  # noqa: E402
+from play_game import WAIT, Failure, Session, run_story, start_private_bus  # noqa: E402
 
 SENTENCES = [
     "The cat sat on the mat",
@@ -343,43 +341,25 @@ def start_bus(s: Session):
     return bus
 
 
-def main():
-    s = new_session(__doc__, 240, screen=False)
+def story(s):
     os.makedirs(s.shots)
     r = Reader(s)
-    bus = None
+    s.step = "installing"
+    binary = s.install()
+    s.step = "starting Xvfb"
+    s.start_x()
+    s.step = "starting D-Bus"
+    start_bus(s)
+    r.connect()
+    s.step = "starting the program"
+    s.start_program(binary)
+    return read_game(s, r)
 
-    started = time.monotonic()
-    try:
-        s.step = "installing"
-        binary = s.install()
-        s.step = "starting Xvfb"
-        s.start_x()
-        s.step = "starting D-Bus"
-        bus = start_bus(s)
-        r.connect()
-        s.step = "starting the program"
-        s.start_program(binary)
-        heard = read_game(s, r)
-    except (Failure, subprocess.SubprocessError, OSError) as e:
-        signal.alarm(0)
-        print("FAILED while %s: %s" % (s.step, e))
-        s.stop()
-        output = s.program_output()
-        if output:
-            print("program output:\n" + output[-6000:])
-        run_left_nothing()
-        return 1
-    finally:
-        s.stop()
-        if bus and bus.poll() is None:
-            bus.terminate()
-            bus.wait(5)
-    signal.alarm(0)
-    if not run_left_nothing():
-        return 1
-    print("read a whole game over the accessibility bus in %.1f s; heard: %s" % (time.monotonic() - started, heard))
-    return 0
+
+def main():
+    return run_story(__doc__, story, lambda s, heard, seconds: (
+        "read a whole game over the accessibility bus in %.1f s; heard: %s" % (seconds, heard)),
+        last_resort=240, screen=False)
 
 
 if __name__ == "__main__":
