@@ -34,7 +34,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from play_game import Failure, run_story  # noqa: E402
 from orca_session import says_within  # noqa: E402
 from orca_speech import (SENTENCES, WRONG, GameSession, label_of, main_window, no_sentence, row_button, row_hints,  # noqa: E402
-                         spoken_once_during)
+                         spoken_once_during, window_taken_silently)
 
 
 class MouseSession(GameSession):
@@ -205,10 +205,16 @@ def play(s):
     s.wait_for("Orca to read the instructions", lambda: said(s, mark, "This memory game is in two parts."))
     s.settle()
     if not said(s, mark, "Help dialog") is True:
-        if not s.orca_settings.get("enableMouseReview"):
+        if window_taken_silently(s, mark, "Help"):
+            # Behind on the click's events, Orca found Help already up and took it for its focus
+            # unsaid: the reader's backlog, not the program's order of events.
+            print('NOTE: Orca came to the click\'s events after Help was up, and took Help for its focus '
+                  'without a word: %s' % s.texts_since(mark))
+        elif s.orca_settings.get("enableMouseReview"):
+            # Known: with mouse review, Orca reads Help opened by a quick click without its role.
+            print('NOTE: with mouse review on, Orca read Help without "Help dialog": %s' % s.texts_since(mark))
+        else:
             raise Failure("Help opened by a click was not spoken as a dialog: %s" % s.texts_since(mark))
-        # Known: with mouse review, Orca reads Help opened by a quick click without its role.
-        print('NOTE: with mouse review on, Orca read Help without "Help dialog": %s' % s.texts_since(mark))
     s.click_on("Help", button("Exit"), 'the help\'s "Exit"')
     s.wait_for("the help window to close", lambda: not s.window_named("Help"))
 

@@ -134,6 +134,18 @@ def focus_gone_before_read(s, mark, name):
     return bool(lost and "did not update state" in "\n".join(log[lost.end():].split("\n")[:5]))
 
 
+def window_taken_silently(s, mark, name):
+    """Orca's log since mark says that Orca, coming late to the events of the dialog named name
+    (a backlog of the click that opened it), found the dialog already the active window and made
+    it its focus without a word before it came to the dialog's own activation, which it then
+    passes over as told."""
+    log = s.log_since(mark)
+    silent = re.search(r"[Cc]hanging locus ?[Oo]f ?[Ff]ocus from .*? to \[dialog \| %s\] ?\.? Notify: False"
+                       % re.escape(name), log)
+    activated = re.search(r"Dequeued[^\n]*window:activate[^\n]*\b%s\b" % re.escape(name), log)
+    return bool(silent and activated and silent.start() < activated.start())
+
+
 def label_of(pyatspi, accessible):
     """The name of what labels accessible (its labelled-by relation), or ""."""
     for relation in accessible.getRelationSet():
