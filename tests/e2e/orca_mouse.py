@@ -34,7 +34,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from play_game import Failure, run_story  # noqa: E402
 from orca_session import says_within  # noqa: E402
 from orca_speech import (SENTENCES, WRONG, GameSession, label_of, main_window, no_sentence, row_button, row_hints,  # noqa: E402
-                         spoken_once_during, window_taken_silently)
+                         spoken_once_during, start_game, window_taken_silently)
 
 
 class MouseSession(GameSession):
@@ -121,13 +121,7 @@ def play(s):
     s.step = "starting speech-dispatcher and Orca"
     s.start_speech()
 
-    s.step = "starting the program"
-    mark = s.mark()
-    s.start_program(binary)
-    s.wait_for('the main window "Mnemox"', lambda: s.window_named("Mnemox"))
-    s.focused("Mnemox")
-    s.expect("the main window and row 1's button", mark, ["Mnemox frame."] + row_button(1))
-    s.settle()
+    start_game(s, binary)
 
     for n, sentence in enumerate(SENTENCES, 1):
         s.step = "typing sentence %d" % n

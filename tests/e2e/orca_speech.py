@@ -202,10 +202,8 @@ def begins_with(said, expected):
     return any(says_exactly(said[:n], expected) for n in range(1, len(expected) + 1))
 
 
-def enter_sentences(s, binary):
-    """The program started; row 1's caption spoken as it changes; the four sentences typed as the
-    README's keys paragraph says, each row's button spoken on the way; the focus on "Enter Four
-    Sentences". Gives the rows' hints."""
+def start_game(s, binary):
+    """The program started: its main window spoken, and row 1's button, which has the focus."""
     s.step = "starting the program"
     mark = s.mark()
     s.start_program(binary)
@@ -213,6 +211,13 @@ def enter_sentences(s, binary):
     s.focused("Mnemox")
     s.expect("the main window and row 1's button", mark, ["Mnemox frame."] + row_button(1))
     s.settle()
+
+
+def enter_sentences(s, binary):
+    """The program started; row 1's caption spoken as it changes; the four sentences typed as the
+    README's keys paragraph says, each row's button spoken on the way; the focus on "Enter Four
+    Sentences". Gives the rows' hints."""
+    start_game(s, binary)
 
     # Row 1's caption as it changes on the focused button: the hint, then "Click Me" again.
     s.step = "row 1's caption"
