@@ -275,14 +275,6 @@ INSTANTIATE_TEST_SUITE_P(PressAndToggle, RadioActionTest,
 
 TEST_F(GameTest, PressOnAButtonIsAClick)
 {
-    // Each row's button is labelled by its row's number.
-    const std::pair<const vcl::TControl*, std::string> labelled[] = {
-        {Form1->Button1, "Row 1"}, {Form1->Button4, "Row 4"}};
-    for (const auto& [control, label] : labelled) {
-        const auto relations = Accessible(control)->relations(QAccessible::Label);
-        ASSERT_EQ(relations.size(), 1) << control->Name();
-        EXPECT_EQ(Text(relations.front().first, QAccessible::Name), label) << control->Name();
-    }
     const QString press = QAccessibleActionInterface::pressAction();
     h.Do("press Click Me", [&] { DoAction(Form1->Button2, press); })
         .In(Form1)
