@@ -119,23 +119,8 @@ const Read reads[] = {
     {"org.a11y.atspi.Value", "SetCurrentValue", "..v"},
 };
 
-bool Is(const QVariant& argument, char type)
-{
-    switch (type) {
-    case 'i':
-        return argument.metaType() == QMetaType::fromType<int>();
-    case 'u':
-        return argument.metaType() == QMetaType::fromType<uint>();
-    case 'b':
-        return argument.metaType() == QMetaType::fromType<bool>();
-    case 's':
-        return argument.metaType() == QMetaType::fromType<QString>();
-    case 'v':
-        return argument.metaType() == QMetaType::fromType<QDBusVariant>();
-    default:
-        return true;
-    }
-}
+// An argument of the type the bridge reads ('.': any).
+bool Is(const QVariant& argument, char type) { return type == '.' || vcl::BusArgumentOfType(argument, type); }
 
 std::string Describe(const QDBusMessage& call)
 {

@@ -131,31 +131,12 @@ const TProperty* PropertyOf(const QString& interface, const QString& name)
     return nullptr;
 }
 
-// The argument's type, one of the basic ones of a signature.
-bool OfType(const QVariant& argument, char type)
-{
-    switch (type) {
-    case 'i':
-        return argument.metaType() == QMetaType::fromType<int>();
-    case 'u':
-        return argument.metaType() == QMetaType::fromType<uint>();
-    case 's':
-        return argument.metaType() == QMetaType::fromType<QString>();
-    case 'b':
-        return argument.metaType() == QMetaType::fromType<bool>();
-    case 'v':
-        return argument.metaType() == QMetaType::fromType<QDBusVariant>();
-    default:
-        return false;
-    }
-}
-
 bool Takes(const QList<QVariant>& arguments, const char* signature)
 {
     if (arguments.size() != static_cast<qsizetype>(std::strlen(signature)))
         return false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (!OfType(arguments.at(i), signature[i]))
+        if (!BusArgumentOfType(arguments.at(i), signature[i]))
             return false;
     }
     return true;
@@ -299,6 +280,24 @@ const TBusMethod* BusMethods(std::size_t* count)
 {
     *count = std::size(methods);
     return methods;
+}
+
+bool BusArgumentOfType(const QVariant& argument, char type)
+{
+    switch (type) {
+    case 'i':
+        return argument.metaType() == QMetaType::fromType<int>();
+    case 'u':
+        return argument.metaType() == QMetaType::fromType<uint>();
+    case 's':
+        return argument.metaType() == QMetaType::fromType<QString>();
+    case 'b':
+        return argument.metaType() == QMetaType::fromType<bool>();
+    case 'v':
+        return argument.metaType() == QMetaType::fromType<QDBusVariant>();
+    default:
+        return false;
+    }
 }
 
 QString BusSignature(const QList<QVariant>& arguments)

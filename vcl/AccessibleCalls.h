@@ -52,6 +52,10 @@ struct TBusMethod {
 // the properties the bridge serves).
 const TBusMethod* BusMethods(std::size_t* count);
 
+// Whether an argument, as Qt's D-Bus reading gives it, is of the basic type a signature names:
+// i, u, s, b or v.
+bool BusArgumentOfType(const QVariant& argument, char type);
+
 // The D-Bus signature of the arguments as Qt's D-Bus reading gives them to the bridge.
 QString BusSignature(const QList<QVariant>& arguments);
 
