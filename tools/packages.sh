@@ -111,3 +111,12 @@ mnemox_apt_step() { # what log command...
         waited=$((waited + 2))
     done
 }
+
+# The site of Debian's main archive as the machine's apt sources name it (apt reads them, in
+# whichever format they are written), else Debian's own: where a root of any release is made from.
+mnemox_debian_mirror() {
+    local site
+    site=$(apt-get indextargets --format '$(ORIGIN) $(COMPONENT) $(CODENAME) $(SITE)' 'Identifier: Packages' 2>/dev/null |
+        awk '$1 == "Debian" && $2 == "main" && $3 !~ /-security$/ { print $4; exit }')
+    echo "${site:-http://deb.debian.org/debian}"
+}

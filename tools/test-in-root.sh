@@ -35,10 +35,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 mnemox_ensure_packages debootstrap util-linux git || exit 1
 
-# The mirror the machine's own sources name, else Debian's.
-mirror=$(sed -n 's/^URIs: *\(http[^ ]*\/debian\)\/\{0,1\}$/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)
-[ -n "$mirror" ] || mirror=$(sed -n 's/^deb  *\(\[[^]]*\]  *\)\{0,1\}\(http[^ ]*\/debian\)\/\{0,1\} .*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n 1)
-[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+mirror=$(mnemox_debian_mirror)
 
 work=$(mktemp -d "/var/tmp/mnemox-$release.XXXXXX") || exit 1
 root=$work/root
