@@ -73,7 +73,9 @@ class Toplevel:
         self.title = None
         self.parent = None  # the Toplevel named by set_parent
         self.geometry = None
+        # The sizes the compositor holds: a surface's next commit applies what was asked since.
         self.min_size = self.max_size = None
+        self.pending_sizes = {}
         self.configured = False  # a configure acknowledged
         self.attached = False  # a buffer attached to its surface since
         self.drawn = False  # and committed
@@ -138,6 +140,10 @@ class Connection:
                 del self.by_xdg_surface[m.id]
         elif m.sent and m.interface == "wl_surface":
             for t in self.by_xdg_surface.values():
+                if t.surface == m.id and m.name == "commit":
+                    for name, size in t.pending_sizes.items():
+                        setattr(t, name, size)
+                    t.pending_sizes = {}
                 if t.surface == m.id and t.configured:
                     if m.name == "attach" and m.object_id(0) is not None:
                         t.attached = True
@@ -155,9 +161,9 @@ class Connection:
             parent = m.object_id(0)
             t.parent = self.alive.get(parent) if parent is not None else None
         elif m.name == "set_min_size":
-            t.min_size = m.ints()
+            t.pending_sizes["min_size"] = m.ints()
         elif m.name == "set_max_size":
-            t.max_size = m.ints()
+            t.pending_sizes["max_size"] = m.ints()
         elif m.name == "destroy":
             t.closed = True
             del self.alive[m.id]
