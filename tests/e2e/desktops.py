@@ -689,7 +689,6 @@ def play(s):
     s.settled("the main window", 1.5)
     s.check_main_inside()
     before = s.shoot() if s.can_shoot else None
-    s.check_controls("the main window at the start", 505, 4, before)
 
     s.step = "the message box"
     open_dialog(s, BOX, "the message box", "Tab", "Tab", "Tab", "Tab", "Down")
@@ -728,6 +727,9 @@ def play(s):
     s.key("Tab", "Return")  # from Help round to the first "Click Me"
     for row, sentence in enumerate(SENTENCES, start=1):
         time.sleep(0.3)
+        if s.can_shoot:
+            s.settled("row %d's box" % row, 0.5)
+            s.check_controls("row %d's box, empty" % row, 505, 1)
         s.type(sentence)
         if row < 4:
             s.key(*(["shift+Tab"] * (4 - row)), "Return")

@@ -46,8 +46,8 @@ def bus_config(path, socket):
         f.write('<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"\n'
                 ' "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">\n'
                 "<busconfig><type>system</type><listen>unix:path=%s</listen><auth>EXTERNAL</auth>"
-                '<policy context="default"><allow user="*"/><allow own="*"/><allow send_type="method_call"/>'
-                "<allow receive_type=\"method_call\"/></policy></busconfig>\n" % socket)
+                '<policy context="default"><allow user="*"/><allow own="*"/><allow send_destination="*"/>'
+                '<allow send_type="*"/><allow receive_type="*"/></policy></busconfig>\n' % socket)
 
 
 def gnome_command(session, env):
@@ -81,7 +81,7 @@ def after_start(session, env):
     """What the desktop needs once its compositor is up, before the program may start."""
     if session.desktop == "gnome":
         def desktop_shown():
-            session.xrun("xdotool", "mousemove", str(session.width // 2), str(session.height // 2))
+            session.xrun("xdotool", "mousemove", str(session.width - 2), str(session.height // 2))
             session.xrun("xdotool", "key", "Escape")
             time.sleep(1)
             shot = session.shoot_screen()
