@@ -46,7 +46,22 @@ Checked from outside the program along the way:
   minimum and maximum size are equal (a fixed size, which the protocol has for "not
   maximisable"; it has no word for minimising);
 - on X11, the first frame of every dialog's showing, read at its first damage (XDamage), is the
-  frame it settles on.
+  frame it settles on; on Wayland, every toplevel's first committed frame has the window
+  geometry it settles on;
+- every text box is whole on the screen when it opens (each row's as its "Click Me" opens it,
+  the answer box once the words are shuffled): a white field of the box's size on the
+  screenshot (full_desktops.white_fields), and under kwin and Plasma inside the main window's
+  client area as kwin holds it; kwin's frame of the main window (title bar and borders) lies
+  inside the screen and inside kwin's work area (Plasma's panel left out), read through kwin's
+  scripting; sway's container lies inside its output;
+- activation: the program asks to come forward (xdg_activation_v1.activate) at most once for
+  each dialog it shows and once for each return to the main window after it, so at most twice
+  the dialogs drawn; under sway the main window is not marked urgent at the score.
+
+GNOME Shell and KDE Plasma run nested on the test's Xvfb (full_desktops.py), and each Wayland
+desktop with an output scale also on a 3840x2160 screen at scale 2 (--scale). These checks
+gather their findings and the run fails at its end with all of them, so that one run shows
+every fault it meets.
 """
 
 import json
