@@ -77,6 +77,7 @@ sys.dont_write_bytecode = True  # nothing written next to the sources
 import play_game  # noqa: E402
 import run_processes  # noqa: E402
 import full_desktops  # noqa: E402
+import title_buttons  # noqa: E402
 import wayland_trace  # noqa: E402
 from play_game import WAIT, Failure, Shot, die_with_parent, install, scaled  # noqa: E402
 
@@ -91,6 +92,8 @@ EVDEV = dict({"tab": 15, "return": 28, "down": 108, "shift": 42, "alt": 56, "f4"
              **{c: n for row, first in (("qwertyuiop", 16), ("asdfghjkl", 30), ("zxcvbnm", 44))
                 for n, c in enumerate(row, start=first)})  # headless backends that the test can type and click on
 RUN_AS_USER = ("sway", "cage")  # compositors that refuse to run as root
+# Desktops that draw no title bars for Wayland clients: Qt draws its own there.
+CLIENT_DRAWN = ("weston", "mutter", "gnome")
 
 MAIN, BOX, HELP, FLASH, SCORE = "Mnemox", "mnemox", "Help", " ", "Number Right"
 
@@ -128,6 +131,12 @@ class Desktop(play_game.Session):
         # The screen in the desktop's own units (Wayland's logical pixels) at its output scale.
         self.logical = (self.width // self.scale, self.height // self.scale)
         self.problems = []  # what the checks found wrong that need not end the story
+        self.client_drawn = self.wayland and not self.headless and args.desktop in CLIENT_DRAWN
+        self.title_bar = None  # the height of the title bars the program draws, in the desktop's units
+        self.main_buttons = None  # the main window's button glyphs, rightmost first
+        self.title_notes = []
+        self.title_checked = []  # the dialogs whose title bars were read
+        self.title_shots = None  # the screen before the program started, and with its main window
         self.dialogs_shown = 0
 
     def spawn(self, cmd, env, name, user=None):
@@ -603,6 +612,77 @@ class Desktop(play_game.Session):
                 what, len(fields), count, " inside the window's frame" if inner else "",
                 ", ".join(rect_text(f) for f in fields) or "none", name))
 
+    def check_title_buttons(self, t, what, without, with_dialog):
+        """Where the program draws its title bars: the dialog of toplevel t, found on the screen
+        (with_dialog against without, a screenshot without it), shows a close button and no
+        other, while the main window's title bar shows minimise, maximise and close."""
+        if not self.client_drawn or t is None or not t.geometry or not t.min_size:
+            return
+        s = self.scale
+        if self.title_bar is None:
+            # The decoration's margins: the window geometry less the dialog's fixed content size,
+            # as wide on each side as at the bottom; the rest is the title bar.
+            w, h = t.geometry[2:]
+            self.title_bar = (h - t.min_size[1]) - (w - t.min_size[0]) // 2
+            if self.title_bar <= 0:
+                self.title_notes.append("the program's windows have no title bar of their own drawing (%s: window "
+                                        "geometry %s, content %s)" % (what, t.geometry, t.min_size))
+                return
+            self.check_main_buttons()
+        if self.title_bar <= 0:
+            return
+        rect = title_buttons.place(without, with_dialog, t.geometry[2:], s)
+        name = "%s-title-bar.png" % re.sub(r"\W+", "-", what).strip("-")
+        if not rect:
+            with_dialog.save_png(os.path.join(self.shots, name))
+            self.problems.append("%s: no %dx%d window on the screen to read its title bar from (see %s)" % (
+                what, t.geometry[2], t.geometry[3], name))
+            return
+        blobs = title_buttons.glyphs(with_dialog, rect, self.title_bar, s)
+        found = title_buttons.buttons(blobs, rect, s, getattr(self, "button_pitch", None))
+        shown = ", ".join(title_buttons.blob_text(b) for b in blobs) or "none"
+        if not found:
+            with_dialog.save_png(os.path.join(self.shots, name))
+            self.problems.append("%s at %s: no close button at its title bar's right end (glyphs there: %s; "
+                                 "see %s)" % (what, rect_text(rect), shown, name))
+        elif len(found) > 1:
+            with_dialog.save_png(os.path.join(self.shots, name))
+            self.problems.append("%s at %s: its title bar shows %d buttons, minimise or maximise beside close, "
+                                 "as the main window's (glyphs %s; see %s)" % (
+                                     what, rect_text(rect), len(found), ", ".join(
+                                         title_buttons.blob_text(b) for b in found), name))
+        elif self.main_buttons:
+            close, main_close = found[0], self.main_buttons[0]
+            if any(abs((a[2] - a[0]) - (b[2] - b[0])) > 2 * s or abs((a[3] - a[1]) - (b[3] - b[1])) > 2 * s
+                   for a, b in ((close, main_close),)):
+                with_dialog.save_png(os.path.join(self.shots, name))
+                self.problems.append("%s: the glyph at its title bar's right end (%s) is not the main window's "
+                                     "close glyph (%s; see %s)" % (what, title_buttons.blob_text(close),
+                                                                   title_buttons.blob_text(main_close), name))
+        self.title_checked.append(what)
+
+    def check_main_buttons(self):
+        """The main window's title bar, on the screenshot taken once it had settled against the one
+        taken before the program started: minimise, maximise and close; their spacing is the
+        reach in which a dialog's buttons are looked for."""
+        main = self.wl_window(MAIN)
+        empty, shown = self.title_shots
+        rect = title_buttons.place(empty, shown, main.geometry[2:], self.scale) if main and main.geometry else None
+        if not rect:
+            shown.save_png(os.path.join(self.shots, "main-title-bar.png"))
+            self.problems.append("the main window's place on the screen could not be read (see main-title-bar.png)")
+            return
+        blobs = title_buttons.glyphs(shown, rect, self.title_bar, self.scale)
+        found = title_buttons.buttons(blobs, rect, self.scale)
+        if len(found) != 3:
+            shown.save_png(os.path.join(self.shots, "main-title-bar.png"))
+            self.problems.append("the main window at %s: its title bar shows %d button glyphs (%s), not minimise, "
+                                 "maximise and close (see main-title-bar.png)" % (rect_text(rect), len(found), ", ".join(
+                                     title_buttons.blob_text(b) for b in blobs) or "none"))
+            return
+        self.main_buttons = found
+        self.button_pitch = (found[0][0] + found[0][2]) / 2 - (found[1][0] + found[1][2]) / 2
+
     def check_not_urgent(self, what):
         if self.desktop != "sway":
             return
@@ -695,6 +775,7 @@ def play(s):
         if s.frames.stdout.readline().strip() != b"ready":
             raise Failure("the first-frame watcher did not start")
         s.procs.append(s.frames)
+    empty = s.shoot() if s.client_drawn else None  # the screen before the program's windows
     s.step = "starting the program"
     s.start_program(binary)
     s.step = "waiting for the main window"
@@ -704,6 +785,8 @@ def play(s):
     s.settled("the main window", 1.5)
     s.check_main_inside()
     before = s.shoot() if s.can_shoot else None
+    if s.client_drawn:
+        s.title_shots = (empty, before)
 
     s.step = "the message box"
     open_dialog(s, BOX, "the message box", "Tab", "Tab", "Tab", "Tab", "Down")
@@ -713,6 +796,9 @@ def play(s):
         region = s.box_region(before, with_box)
         if not region:
             raise Failure("the message box is not on the screen")
+        s.step = "the message box's title bar"
+        s.check_title_buttons(s.wl_window(BOX), "the message box", before, with_box)
+        s.title_shots = None
     # A click on the main window, away from the box.
     s.click_at(max(2, s.width // 12), s.height - max(8, s.height // 12))
     s.settled("after the click")
@@ -729,10 +815,15 @@ def play(s):
     s.check_parent(HELP, "Help")
     s.check_fixed(HELP, "Help")
     time.sleep(scaled(2.5))  # long enough for its first frame to be compared, whatever its caret does
+    with_help = (s.wl_window(HELP), s.shoot()) if s.client_drawn else None
     close_then_key(s, HELP, "Help", ["alt+x"], ["Return"], HELP)
     s.settled("Help again")  # given the keyboard, as a player sees it come up before typing to it
     s.key("alt+x")
     s.wait_closed(HELP, "Help to close")
+    if with_help:
+        s.settled("the main window after Help")
+        s.check_title_buttons(with_help[0], "Help", s.shoot(), with_help[1])
+        with_help = None
 
     s.step = "typing four sentences"
     if s.wayland:
@@ -751,15 +842,18 @@ def play(s):
     s.key("Tab")
     s.step = "the flashes"
     open_dialog(s, FLASH, "the Shuffling Words flash", "Down")
+    with_flash = shoot_flash(s)
     s.wait_closed(FLASH, "the flash to close")
     s.settled("the answer box")
-    s.check_controls("the main window with the answer box", 560, 1)
+    answer_box = s.shoot() if s.can_shoot else None
+    s.check_controls("the main window with the answer box", 560, 1, answer_box)
     for number in range(1, 5):
         time.sleep(AFTER_CLOSE)
         s.type("not it")
         s.key("Return")
         if number < 4:
             open_dialog(s, FLASH, "the flash of answer %d" % number)
+            with_flash = with_flash or shoot_flash(s)
             s.wait_closed(FLASH, "the flash to close")
     s.step = "the score"
     s.wait_for("the score dialog", lambda: s.shown(SCORE), interval=0.01)
@@ -767,8 +861,18 @@ def play(s):
     s.check_fixed(SCORE, "the score dialog")
     s.settled("the score")
     s.check_not_urgent("the score")
+    with_score = (s.wl_window(SCORE), s.shoot()) if s.client_drawn else None
     s.key("Return")
     s.wait_closed(SCORE, "the score to close")
+    if s.client_drawn:
+        s.step = "the title bars of the flash and the score"
+        if with_flash:
+            s.check_title_buttons(with_flash[0], "the flash", answer_box, with_flash[1])
+        else:
+            s.title_notes.append("no flash was still up when its screenshot was taken: its title bar unread")
+        s.settled("the main window after the score")
+        s.check_title_buttons(with_score[0], "the score", s.shoot(), with_score[1])
+        with_flash = with_score = answer_box = None
     if not s.wayland:
         # Read before the minimising below maps the windows anew, one over the other.
         time.sleep(1.0)
@@ -827,6 +931,19 @@ def play_unseated(s, binary):
                       + play_game.stacks(s.program))
     if code != -signal.SIGTERM:
         raise Failure("the program ended with exit code %d, not by the SIGTERM it was sent" % code)
+
+
+def shoot_flash(s):
+    """The flash's toplevel and a screenshot with it, once the desktop has shown it (any opening
+    animation over), or None if it was gone before the screenshot was done."""
+    if not s.client_drawn:
+        return None
+    t = s.wl_window(FLASH)
+    s.wait_for("the flash drawn", lambda: t.drawn or t.closed, interval=0.01)
+    time.sleep(0.4)
+    shot = s.shoot()
+    s.connection.update()
+    return None if t.closed else (t, shot)
 
 
 def check_first_frames(s):
@@ -891,6 +1008,11 @@ def main():
         print("FAILED at the end: " + problem)
     if problems:
         return 1
+    for note in s.title_notes:
+        print("note: " + note)
+    if s.title_checked:
+        print("title bars read: %s with close alone; the main window's with minimise, maximise and close" % ", ".join(
+            s.title_checked))
     if getattr(s, "first_frames", None):
         print("%d showings, each first frame equal to its settled one (see first-frames.log)" % s.first_frames)
     if s.oversized:
