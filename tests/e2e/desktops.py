@@ -54,6 +54,13 @@ Checked from outside the program along the way:
   client area as kwin holds it; kwin's frame of the main window (title bar and borders) lies
   inside the screen and inside kwin's work area (Plasma's panel left out), read through kwin's
   scripting; sway's container lies inside its output;
+- where the program draws its own title bars (weston, mutter, GNOME Shell: Qt's decoration),
+  each dialog, found on the screenshot as the place of its window's size that changed when it
+  came up, shows a close button at its title bar's right end and no other, while the main window
+  shows minimise, maximise and close (title_buttons.py); a flash gone before its screenshot was
+  done is noted, not judged;
+- under GNOME Shell the top bar names the program by its desktop entry, "Mnemox": the shell's
+  application for the main window (full_desktops.gnome_windows) is a desktop entry of that Name;
 - activation: the program asks to come forward (xdg_activation_v1.activate) at most once for
   each dialog it shows and once for each return to the main window after it, so at most twice
   the dialogs drawn; under sway the main window is not marked urgent at the score.
@@ -96,6 +103,7 @@ RUN_AS_USER = ("sway", "cage")  # compositors that refuse to run as root
 CLIENT_DRAWN = ("weston", "mutter", "gnome")
 
 MAIN, BOX, HELP, FLASH, SCORE = "Mnemox", "mnemox", "Help", " ", "Number Right"
+APP_NAME = "Mnemox"  # the name the desktop gives the program (its desktop entry's)
 
 SENTENCES = [
     "my dog likes long walks",
@@ -612,7 +620,7 @@ class Desktop(play_game.Session):
                 what, len(fields), count, " inside the window's frame" if inner else "",
                 ", ".join(rect_text(f) for f in fields) or "none", name))
 
-    def check_title_buttons(self, t, what, without, with_dialog):
+    def check_title_buttons(self, t, what, without, with_dialog, fleeting=False):
         """Where the program draws its title bars: the dialog of toplevel t, found on the screen
         (with_dialog against without, a screenshot without it), shows a close button and no
         other, while the main window's title bar shows minimise, maximise and close."""
@@ -637,6 +645,11 @@ class Desktop(play_game.Session):
             with_dialog.save_png(os.path.join(self.shots, name))
             self.problems.append("%s: no %dx%d window on the screen to read its title bar from (see %s)" % (
                 what, t.geometry[2], t.geometry[3], name))
+            return
+        if fleeting and self.main_buttons and title_buttons.ground(with_dialog, rect, self.title_bar, s) != \
+                self.main_ground:
+            # A flash that left the screen before the screenshot was done: no title bar there.
+            self.title_notes.append("%s was gone from the screen before its screenshot was done" % what)
             return
         blobs = title_buttons.glyphs(with_dialog, rect, self.title_bar, s)
         found = title_buttons.buttons(blobs, rect, s, getattr(self, "button_pitch", None))
@@ -681,7 +694,28 @@ class Desktop(play_game.Session):
                                      title_buttons.blob_text(b) for b in blobs) or "none"))
             return
         self.main_buttons = found
+        self.main_ground = title_buttons.ground(shown, rect, self.title_bar, self.scale)
         self.button_pitch = (found[0][0] + found[0][2]) / 2 - (found[1][0] + found[1][2]) / 2
+
+    def check_app_name(self):
+        """Under GNOME Shell: the application the shell takes the main window for, whose name its
+        top bar shows, is the game's own desktop entry, named as the game."""
+        if self.desktop != "gnome":
+            return
+        windows = full_desktops.gnome_windows(self)
+        if isinstance(windows, str):
+            self.problems.append("GNOME Shell's windows could not be read: " + windows)
+            return
+        mains = [w for w in windows if w.get("title") == MAIN]
+        if not mains:
+            self.problems.append("GNOME Shell has no window %r (its windows: %s)" % (MAIN, windows))
+            return
+        app = mains[0].get("app-id", "")
+        name = full_desktops.desktop_entry_name(self.compositor_env, app) if app.endswith(".desktop") else None
+        if name != APP_NAME:
+            self.problems.append("GNOME Shell's top bar names the program %r, not %r (the shell's application "
+                                 "%r, the window's app id %r)" % (name or mains[0].get("wm-class"), APP_NAME, app,
+                                                                  mains[0].get("wm-class")))
 
     def check_not_urgent(self, what):
         if self.desktop != "sway":
@@ -784,6 +818,7 @@ def play(s):
         s.main_id = main
     s.settled("the main window", 1.5)
     s.check_main_inside()
+    s.check_app_name()
     before = s.shoot() if s.can_shoot else None
     if s.client_drawn:
         s.title_shots = (empty, before)
@@ -867,7 +902,7 @@ def play(s):
     if s.client_drawn:
         s.step = "the title bars of the flash and the score"
         if with_flash:
-            s.check_title_buttons(with_flash[0], "the flash", answer_box, with_flash[1])
+            s.check_title_buttons(with_flash[0], "the flash", answer_box, with_flash[1], fleeting=True)
         else:
             s.title_notes.append("no flash was still up when its screenshot was taken: its title bar unread")
         s.settled("the main window after the score")
@@ -943,7 +978,7 @@ def shoot_flash(s):
     time.sleep(0.4)
     shot = s.shoot()
     s.connection.update()
-    return None if t.closed else (t, shot)
+    return None if t.closed or t.unmapped else (t, shot)
 
 
 def check_first_frames(s):
@@ -1003,13 +1038,13 @@ def main():
     finally:
         play_game.stopping()
         s.stop()
+    for note in s.title_notes:
+        print("note: " + note)
     problems = s.problems + play_game.finish_run(s.user)
     for problem in problems:
         print("FAILED at the end: " + problem)
     if problems:
         return 1
-    for note in s.title_notes:
-        print("note: " + note)
     if s.title_checked:
         print("title bars read: %s with close alone; the main window's with minimise, maximise and close" % ", ".join(
             s.title_checked))

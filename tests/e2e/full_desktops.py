@@ -15,6 +15,14 @@ running kwin over D-Bus that prints, for each window, its caption, its frame and
 rectangles and the work area (kwin's MaximizeArea) where the window is, and reads them from
 kwin's log, where its scripts print.
 
+gnome_windows() reads which application GNOME Shell takes a window for, as its top bar names
+it: the shell's introspection service (org.gnome.Shell.Introspect.GetWindows) gives each
+window's application id, a desktop entry's id when the shell matched the window to one (its
+Name is what the top bar shows) or "window:N" for a window it knows no entry of (the top bar
+shows the window's own app id). The shell answers only the desktop portal's bus names (or in an
+unsafe mode that GNOME Shell 43 cannot be started in); on the run's own session bus a helper of
+the test's takes the portal's name and asks.
+
 white_fields() finds, on a screenshot, the whole white fields of at least a given size: an
 empty text box is one (its text field, inside its border), whatever the fonts.
 """
@@ -155,6 +163,58 @@ def window_list(session):
     subprocess.run(send + ["/Scripting", "org.kde.kwin.Scripting.unloadScript", "string:mnemox-" + tag], env=env,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
     return windows
+
+
+INTROSPECT = r"""
+import json, sys, time
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+              GLib.Variant("(su)", ("org.freedesktop.impl.portal.desktop.gnome", 4)), None, 0, -1, None)
+deadline = time.monotonic() + 20
+while True:
+    try:
+        reply = bus.call_sync("org.gnome.Shell.Introspect", "/org/gnome/Shell/Introspect",
+                              "org.gnome.Shell.Introspect", "GetWindows", None, None, 0, 10000, None)
+        break
+    except GLib.Error as e:  # until the shell has seen the name taken
+        if time.monotonic() > deadline:
+            print(json.dumps({"error": e.message}))
+            sys.exit(0)
+        time.sleep(0.2)
+print(json.dumps([v for v in reply.unpack()[0].values()]))
+"""
+
+
+def gnome_windows(session):
+    """GNOME Shell's windows as its introspection service gives them (dicts of app-id, title,
+    wm-class...), or a text telling why they could not be read."""
+    r = subprocess.run(["/usr/bin/python3", "-c", INTROSPECT], env=session.with_session_bus(session.x_env),
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+    try:
+        found = json.loads(r.stdout.decode())
+    except ValueError:
+        return "the introspection helper failed: " + r.stderr.decode(errors="replace")[-500:]
+    return found if isinstance(found, list) else "GNOME Shell refused: " + found.get("error", "")
+
+
+def desktop_entry_name(env, entry_id):
+    """The Name of the desktop entry of that id, looked for where the desktop looks (its
+    XDG_DATA_HOME and XDG_DATA_DIRS), or None."""
+    dirs = [env.get("XDG_DATA_HOME") or os.path.join(env.get("HOME", "/"), ".local/share")]
+    dirs += (env.get("XDG_DATA_DIRS") or "/usr/local/share:/usr/share").split(":")
+    for d in dirs:
+        for path in (os.path.join(d, "applications", entry_id),
+                     os.path.join(d, "applications", entry_id.replace("-", "/", 1))):
+            try:
+                with open(path, encoding="utf-8") as f:
+                    text = f.read()
+            except OSError:
+                continue
+            group = text.split("[Desktop Entry]", 1)[-1].split("\n[", 1)[0]
+            m = re.search(r"^Name=(.*)$", group, re.M)
+            return m.group(1).strip() if m else None
+    return None
 
 
 def white_fields(shot, min_w, min_h, region=None):

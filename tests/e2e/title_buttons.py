@@ -36,7 +36,7 @@ def changed_counts(before, after, step):
 def place(before, after, size, step):
     """Where (x, y, w, h, in screen pixels) a window of size (w, h, in the desktop's units; step
     screen pixels each) is on the screen after, or None when no place of that size changed for
-    the most part."""
+    the most part (seven in ten of its pixels)."""
     table = changed_counts(before, after, step)
     gh, gw = len(table) - 1, len(table[0]) - 1
     w, h = min(size[0], gw), min(size[1], gh)
@@ -47,9 +47,20 @@ def place(before, after, size, step):
         m = max(sums)
         if m > best:
             best, where = m, (sums.index(m), y)
-    if where is None or best < 0.5 * w * h:
+    if where is None or best < 0.7 * w * h:
         return None
     return (where[0] * step, where[1] * step, w * step, h * step)
+
+
+def ground(shot, rect, bar, scale):
+    """The colour of most of the title bar's pixels (a row through its middle)."""
+    x0, y0, w, _ = rect
+    y = y0 + bar * scale // 2
+    counts = {}
+    for x in range(x0 + 4 * scale, x0 + w - 4 * scale):
+        p = shot.pixel(x, y)
+        counts[p] = counts.get(p, 0) + 1
+    return max(counts, key=counts.get) if counts else None
 
 
 def glyphs(shot, rect, bar, scale, reach=140):

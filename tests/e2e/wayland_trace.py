@@ -81,6 +81,7 @@ class Toplevel:
         self.drawn = False  # and committed
         self.frames = []  # the window geometry of each buffer committed since
         self.closed = False
+        self.unmapped = False  # a null buffer attached once drawn
 
 
 class Connection:
@@ -150,6 +151,8 @@ class Connection:
                 if t.surface == m.id and t.configured:
                     if m.name == "attach" and m.object_id(0) is not None:
                         t.attached = True
+                    elif m.name == "attach" and t.drawn:
+                        t.unmapped = True  # a null buffer: taken off the screen
                     elif m.name == "commit" and t.attached:
                         t.drawn = True
                         t.frames.append(t.geometry)
