@@ -4,6 +4,8 @@
 
 #include "Accessible.h"
 #include "Design.h"
+#include "LayoutRoom.h"
+#include "Unit4.h"
 
 #include "pictures/arrow.xpm"
 #include "pictures/digit1.xpm"
@@ -32,6 +34,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     Color = clGray;
     SetFont(Font, "System", -13, fsNone, clWindowText);
     OnCreate = Bind(this, &TForm1::FormCreate);
+    OnResize = Bind(this, &TForm1::FormResize);
 
     Image1 = Place(new TImage(this), "Image1", 38, 7, 59, 50);
     Image1->Picture->LoadFromXpm(digit1_xpm);
@@ -209,6 +212,12 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
 void TForm1::FormCreate(TObject* /*Sender*/)
 {
     AdaptToScreen();
+    adapted_.clear();
+    for (int i = 0; i < ComponentCount; ++i) {
+        auto* control = dynamic_cast<TControl*>(Components[i]);
+        if (control && !dynamic_cast<TTimer*>(Components[i]))
+            adapted_.push_back({control, control->Left, control->Top});
+    }
     GameState.suppressReset = false;
     GameState.playing = false;
 }
@@ -239,6 +248,33 @@ void TForm1::CenterControls(TForm* form)
         control->Top = static_cast<int>((Screen->Height - 480) / 2.0) + control->Top;
         control->Left = static_cast<int>((Screen->Width - 640) / 2.0) + control->Left;
     }
+}
+
+// The client area the desktop gives the window may be smaller than the layout (a 640 x 480
+// screen with a panel, a title bar taller than the designed one): the controls then keep to it,
+// each direction on its own, by KeepInRoom's rule (LayoutRoom.h). Where the layout fits, it
+// stays as adapted; where it does not, it moves in as one block or its places are drawn
+// together, the controls keeping their sizes and their order, so that every control is on the
+// screen. The score dialog follows the recall panel.
+void TForm1::FormResize(TObject* /*Sender*/) { KeepControlsInClientArea(); }
+
+void TForm1::KeepControlsInClientArea()
+{
+    if (adapted_.empty())
+        return; // not yet adapted to the screen
+    std::vector<TSpan> across, down;
+    for (const TAdaptedPlace& place : adapted_) {
+        across.push_back({place.left, place.control->Width});
+        down.push_back({place.top, place.control->Height});
+    }
+    const std::vector<int> lefts = KeepInRoom(across, FittedClientWidth());
+    const std::vector<int> tops = KeepInRoom(down, FittedClientHeight());
+    for (std::size_t i = 0; i < adapted_.size(); ++i) {
+        adapted_[i].control->Top = tops[i];
+        adapted_[i].control->Left = lefts[i];
+    }
+    if (Form4)
+        Form4->Top = Label4->Top;
 }
 
 TEdit* TForm1::RowEdit(int row) const

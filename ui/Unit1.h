@@ -5,6 +5,8 @@
 #include "Shuffle.h"
 #include "vcl.h"
 
+#include <vector>
+
 class TForm1 : public vcl::TForm {
 public:
     vcl::TButton* Button1;
@@ -49,18 +51,27 @@ public:
     void Button5Click(vcl::TObject* Sender);
     void Timer1Timer(vcl::TObject* Sender);
     void Button6Click(vcl::TObject* Sender);
+    void FormResize(vcl::TObject* Sender);
 
     explicit TForm1(vcl::TComponent* Owner);
 
 private:
     void AdaptToScreen();
     void CenterControls(vcl::TForm* form);
+    void KeepControlsInClientArea();
     void StartRecallPhase();
     void ClickMe(int row);
     void RefreshHints();
     void ShowPrompt(int number);
     vcl::TEdit* RowEdit(int row) const;
     vcl::TButton* RowButton(int row) const;
+
+    // Every control's place as adapted to the screen at creation, before any keeping in room.
+    struct TAdaptedPlace {
+        vcl::TControl* control;
+        int left, top;
+    };
+    std::vector<TAdaptedPlace> adapted_;
 };
 
 extern TForm1* Form1;

@@ -39,8 +39,8 @@ char* argv[] = {programName, nullptr};
 
 TScreen* const Screen = &screenObject;
 
-int TScreen::GetWidth() const { return Platform().ScreenWidth(); }
-int TScreen::GetHeight() const { return Platform().ScreenHeight(); }
+int TScreen::GetWidth() const { return Platform().Room().width(); }
+int TScreen::GetHeight() const { return Platform().Room().height(); }
 
 // Each key press goes to the form it is pressed in, which owns its keys (FormKeys.cpp), once the
 // repeats and the release of a key that has clicked a button through its access key are used up.

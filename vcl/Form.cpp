@@ -115,7 +115,13 @@ void TForm::ApplyBounds()
     const QRect designed(left_ + FrameWidth, top_ + FrameWidth + CaptionHeight, clientWidth, clientHeight);
     fittedFrame_ = Frame();
     fittedWorkArea_ = Platform().WorkArea();
-    window_->setGeometry(FitIn(designed, fittedFrame_, fittedWorkArea_, fixedSize));
+    const QRect fitted = FitIn(designed, fittedFrame_, fittedWorkArea_, fixedSize);
+    window_->setGeometry(fitted);
+    if (fitted.size() == fittedClient_)
+        return;
+    fittedClient_ = fitted.size();
+    if (OnResize)
+        Application->Dispatch([this] { OnResize(this); });
 }
 
 // Fitted again when the desktop's frame has become known or the work area has changed; a window
@@ -154,6 +160,10 @@ void TForm::SetVisible(bool visible)
         ApplyBounds();
         DrawOnceActive(window_);
         TControl::SetVisible(true);
+        // A Wayland window's own frame is made as it is shown, before its first frame is drawn:
+        // that frame is drawn fitted with it.
+        if (Frame() != fittedFrame_)
+            ApplyBounds();
         window_->raise();
         window_->activateWindow();
         Platform().WindowShown(window_);
