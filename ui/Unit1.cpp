@@ -218,6 +218,7 @@ void TForm1::FormCreate(TObject* /*Sender*/)
         if (control && !dynamic_cast<TTimer*>(Components[i]))
             adapted_.push_back({control, control->Left, control->Top});
     }
+    KeepControlsInClientArea();
     GameState.suppressReset = false;
     GameState.playing = false;
 }
