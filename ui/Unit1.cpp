@@ -5,7 +5,6 @@
 #include "Accessible.h"
 #include "Design.h"
 #include "LayoutRoom.h"
-#include "Unit4.h"
 
 #include "pictures/arrow.xpm"
 #include "pictures/digit1.xpm"
@@ -212,12 +211,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
 void TForm1::FormCreate(TObject* /*Sender*/)
 {
     AdaptToScreen();
-    adapted_.clear();
-    for (int i = 0; i < ComponentCount; ++i) {
-        auto* control = dynamic_cast<TControl*>(Components[i]);
-        if (control && !dynamic_cast<TTimer*>(Components[i]))
-            adapted_.push_back({control, control->Left, control->Top});
-    }
+    adapted_ = true;
     KeepControlsInClientArea();
     GameState.suppressReset = false;
     GameState.playing = false;
@@ -252,30 +246,31 @@ void TForm1::CenterControls(TForm* form)
 }
 
 // The client area the desktop gives the window may be smaller than the layout (a 640 x 480
-// screen with a panel, a title bar taller than the designed one): the controls then keep to it,
-// each direction on its own, by KeepInRoom's rule (LayoutRoom.h). Where the layout fits, it
-// stays as adapted; where it does not, it moves in as one block or its places are drawn
-// together, the controls keeping their sizes and their order, so that every control is on the
-// screen. The score dialog follows the recall panel.
+// screen with a panel, a title bar taller than the designed one): the controls are then shown
+// kept to it, each direction on its own, by KeepInRoom's rule (LayoutRoom.h). Where the layout
+// fits, it is shown as adapted; where it does not, it moves in as one block or its places are
+// drawn together, the controls keeping their sizes and their order, so that every control is on
+// the screen. Left and Top keep the adapted places, which the score dialog follows.
 void TForm1::FormResize(TObject* /*Sender*/) { KeepControlsInClientArea(); }
 
 void TForm1::KeepControlsInClientArea()
 {
-    if (adapted_.empty())
+    if (!adapted_)
         return; // not yet adapted to the screen
+    std::vector<TControl*> controls;
     std::vector<TSpan> across, down;
-    for (const TAdaptedPlace& place : adapted_) {
-        across.push_back({place.left, place.control->Width});
-        down.push_back({place.top, place.control->Height});
+    for (int i = 0; i < ComponentCount; ++i) {
+        auto* control = dynamic_cast<TControl*>(Components[i]);
+        if (!control || dynamic_cast<TTimer*>(Components[i]))
+            continue;
+        controls.push_back(control);
+        across.push_back({control->Left, control->Width});
+        down.push_back({control->Top, control->Height});
     }
     const std::vector<int> lefts = KeepInRoom(across, FittedClientWidth());
     const std::vector<int> tops = KeepInRoom(down, FittedClientHeight());
-    for (std::size_t i = 0; i < adapted_.size(); ++i) {
-        adapted_[i].control->Top = tops[i];
-        adapted_[i].control->Left = lefts[i];
-    }
-    if (Form4)
-        Form4->Top = Label4->Top;
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        controls[i]->SetShownShift(lefts[i] - across[i].start, tops[i] - down[i].start);
 }
 
 TEdit* TForm1::RowEdit(int row) const

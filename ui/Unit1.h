@@ -5,8 +5,6 @@
 #include "Shuffle.h"
 #include "vcl.h"
 
-#include <vector>
-
 class TForm1 : public vcl::TForm {
 public:
     vcl::TButton* Button1;
@@ -66,12 +64,9 @@ private:
     vcl::TEdit* RowEdit(int row) const;
     vcl::TButton* RowButton(int row) const;
 
-    // Every control's place as adapted to the screen at creation, before any keeping in room.
-    struct TAdaptedPlace {
-        vcl::TControl* control;
-        int left, top;
-    };
-    std::vector<TAdaptedPlace> adapted_;
+    // Whether the layout has been adapted to the screen: the controls are kept in the client
+    // area from then on.
+    bool adapted_ = false;
 };
 
 extern TForm1* Form1;

@@ -97,7 +97,7 @@ TEST_P(RoomTest, EveryControlLiesInsideTheClientAreaInItsOrder)
             }
         }
     }
-    // The score dialog stands level with the recall panel wherever that is.
+    // The score dialog stands level with the recall panel as adapted.
     EXPECT_EQ(Form4->Top(), Form1->Label4->Top());
 }
 
