@@ -9,12 +9,13 @@ struct TSpan {
     int length;
 };
 
-// The starts that keep the spans inside a room from 0 to `room`:
-// - where every span lies inside already, they stay (the layout's designed look);
-// - where the layout, from its first start to its furthest end, is no longer than the room, it
-//   moves as one block just far enough to come inside;
-// - where it is longer, the starts (not the lengths) are drawn together toward the first one,
-//   which goes to 0, by the one factor below 1 that brings the end of every span that can fit
-//   in the room inside it; the order of the starts and the lengths stay, fractions are dropped.
-//   A span longer than the room itself starts where the factor puts it and runs past the end.
+// The starts that keep the spans inside a room from 0 to `room`, moving as few of them as little
+// as it can, their lengths and the order of their starts kept:
+// - a span that lies inside stays where it is, as long as the spans after it (by start) need not
+//   pass it: the layout keeps its designed look wherever there is room;
+// - from the last start to the first, a span that runs past the room's end is moved back until
+//   it ends there, and one that would then start after the span that followed it starts with it;
+// - from the first start to the last, a span that would then start before 0 is moved on to 0,
+//   and one that would then start before the span that preceded it starts with it.
+// Every span no longer than the room ends inside it; a longer one starts at 0 or after.
 std::vector<int> KeepInRoom(const std::vector<TSpan>& spans, int room);

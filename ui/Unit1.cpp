@@ -247,10 +247,11 @@ void TForm1::CenterControls(TForm* form)
 
 // The client area the desktop gives the window may be smaller than the layout (a 640 x 480
 // screen with a panel, a title bar taller than the designed one): the controls are then shown
-// kept to it, each direction on its own, by KeepInRoom's rule (LayoutRoom.h). Where the layout
-// fits, it is shown as adapted; where it does not, it moves in as one block or its places are
-// drawn together, the controls keeping their sizes and their order, so that every control is on
-// the screen. Left and Top keep the adapted places, which the score dialog follows.
+// kept to it, each direction on its own, by KeepInRoom's rule (LayoutRoom.h): where the layout
+// fits, it is shown as adapted; where it does not, the controls that run past the client area's
+// edge are moved in, and those they would pass with them, the controls keeping their sizes and
+// their order, so that every control is on the screen. Left and Top keep the adapted places,
+// which the score dialog follows.
 void TForm1::FormResize(TObject* /*Sender*/) { KeepControlsInClientArea(); }
 
 void TForm1::KeepControlsInClientArea()
