@@ -205,8 +205,14 @@ void GiveActivation(QWidget* window)
         return;
     if (window->isMinimized())
         window->showNormal();
-    window->raise();
-    window->activateWindow();
+    // A window that has the keyboard already is not asked for again: on Wayland each request is
+    // a round trip whose answer may come when another window has the keyboard, which the
+    // compositor then takes for a window wanting attention.
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (!focus || !BelongsTo(focus, window)) {
+        window->raise();
+        window->activateWindow();
+    }
     if (TForm* form = TForm::FromWindow(window))
         form->Activate(false);
 }
