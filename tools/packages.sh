@@ -28,6 +28,7 @@ MNEMOX_TEST_PACKAGES=(
     openbox xinput
     orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng libao4 brltty
     libx11-dev libxdamage-dev xfwm4 metacity sway cage mutter kwin-wayland xwayland passwd
+    gnome-shell plasma-workspace plasma-desktop kactivitymanagerd qtwayland5
     wtype grim python3-gi libwayland-dev libwayland-bin plasma-wayland-protocols gdb debootstrap
 )
 

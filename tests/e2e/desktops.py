@@ -46,7 +46,22 @@ Checked from outside the program along the way:
   minimum and maximum size are equal (a fixed size, which the protocol has for "not
   maximisable"; it has no word for minimising);
 - on X11, the first frame of every dialog's showing, read at its first damage (XDamage), is the
-  frame it settles on.
+  frame it settles on; on Wayland, every toplevel's first committed frame has the window
+  geometry it settles on;
+- every text box is whole on the screen when it opens (each row's as its "Click Me" opens it,
+  the answer box once the words are shuffled): a white field of the box's size on the
+  screenshot (full_desktops.white_fields), and under kwin and Plasma inside the main window's
+  client area as kwin holds it; kwin's frame of the main window (title bar and borders) lies
+  inside the screen and inside kwin's work area (Plasma's panel left out), read through kwin's
+  scripting; sway's container lies inside its output;
+- activation: the program asks to come forward (xdg_activation_v1.activate) at most once for
+  each dialog it shows and once for each return to the main window after it, so at most twice
+  the dialogs drawn; under sway the main window is not marked urgent at the score.
+
+GNOME Shell and KDE Plasma run nested on the test's Xvfb (full_desktops.py), and each Wayland
+desktop with an output scale also on a 3840x2160 screen at scale 2 (--scale). These checks
+gather their findings and the run fails at its end with all of them, so that one run shows
+every fault it meets.
 """
 
 import json
@@ -61,11 +76,12 @@ import time
 sys.dont_write_bytecode = True  # nothing written next to the sources
 import play_game  # noqa: E402
 import run_processes  # noqa: E402
+import full_desktops  # noqa: E402
 import wayland_trace  # noqa: E402
 from play_game import WAIT, Failure, Shot, die_with_parent, install, scaled  # noqa: E402
 
 X11_DESKTOPS = ("openbox", "xfwm4", "metacity")
-WAYLAND_DESKTOPS = ("weston", "sway", "cage", "mutter", "kwin")
+WAYLAND_DESKTOPS = ("weston", "sway", "cage", "mutter", "kwin") + full_desktops.FULL_DESKTOPS
 SEATED_HEADLESS = ("sway", "mutter", "kwin")
 HELPED_HEADLESS = ("mutter", "kwin")  # typed on through a helper process of the test's
 SHOT_HEADLESS = ("sway",)  # and those whose screen it can read
@@ -108,6 +124,11 @@ class Desktop(play_game.Session):
         self.main_id = None
         self.keyboard_gaps = []  # weston's, in seconds
         self.oversized = []  # the main window's frames drawn larger than the screen before it fitted
+        self.scale = args.scale
+        # The screen in the desktop's own units (Wayland's logical pixels) at its output scale.
+        self.logical = (self.width // self.scale, self.height // self.scale)
+        self.problems = []  # what the checks found wrong that need not end the story
+        self.dialogs_shown = 0
 
     def spawn(self, cmd, env, name, user=None):
         def child():
@@ -181,11 +202,17 @@ class Desktop(play_game.Session):
         variables it reads."""
         w, h = self.width, self.height
         x11 = not self.headless
+        lw, lh = self.logical
+        if self.desktop == "gnome":
+            env.update(self.with_session_bus(env))
+            env["MUTTER_DEBUG_DUMMY_MODE_" + "SP" + "ECS"] = "%dx%d" % (w, h)
+            env["MUTTER_DEBUG_DUMMY_MONITOR_SCALES"] = str(self.scale)
+            return full_desktops.gnome_command(self, env)
         if self.desktop == "weston":
             with open(self.log("weston.ini"), "w") as f:
                 f.write("[shell]\npanel-position=none\n")
             return ["weston", "--backend=%s-backend.so" % ("x11" if x11 else "headless"), "--use-pixman",
-                    "--width=%d" % w, "--height=%d" % h, "--shell=desktop-shell.so", "--socket=wayland-mnemox",
+                    "--width=%d" % lw, "--height=%d" % lh, "--scale=%d" % self.scale, "--shell=desktop-shell.so", "--socket=wayland-mnemox",
                     "--idle-time=0", "--config=" + self.log("weston.ini")]
         if self.desktop in ("sway", "cage"):
             # The headless backend's output is sized by sway's configuration; it has no input
@@ -199,8 +226,10 @@ class Desktop(play_game.Session):
                 return ["cage", "--", "sleep", "infinity"]
             with open(self.private("sway.conf"), "w") as f:
                 f.write("xwayland disable\noutput * bg #000000 solid_color\n")
-                if not x11:
+                if not x11 or (w, h) != (1024, 768):
                     f.write("output * resolution %dx%d\n" % (w, h))
+                if self.scale != 1:
+                    f.write("output * scale %d\n" % self.scale)
             os.chmod(self.private("sway.conf"), 0o644)
             return ["sway", "-c", self.private("sway.conf")]
         if self.desktop == "mutter":
@@ -210,6 +239,7 @@ class Desktop(play_game.Session):
                         "--wayland-display=wayland-mnemox"]
             # mutter takes the size of its nested output from a debugging variable of its own.
             env["MUTTER_DEBUG_DUMMY_MODE_" + "SP" + "ECS"] = "%dx%d" % (w, h)
+            env["MUTTER_DEBUG_DUMMY_MONITOR_SCALES"] = str(self.scale)
             return ["mutter", "--nested", "--wayland", "--no-x11", "--wayland-display=wayland-mnemox"]
         env.update(self.with_session_bus(env))
         # kwin_wayland carries a file capability (to raise its own priority) that a container's
@@ -221,9 +251,14 @@ class Desktop(play_game.Session):
             # entry asks for it, or with its permission checks off, as here: the test's client
             # is no installed program.
             env["KWIN_WAYLAND_NO_PERMISSION_CHECKS"] = "1"
-        return [kwin] + (["--x11-display", env["DISPLAY"]] if x11 else ["--virtual"]) + [
-            "--width", str(w), "--height", str(h), "--socket", "wayland-mnemox", "--no-lockscreen",
-            "--no-global-shortcuts"]
+        # Its scripts print to its log (window_list() reads the frames it keeps there).
+        env["QT_LOGGING_RULES"] = "kwin_scripting.debug=true;kwin_scripting.info=true"
+        cmd = [kwin] + (["--x11-display", env["DISPLAY"]] if x11 else ["--virtual"]) + [
+            "--width", str(lw), "--height", str(lh), "--scale", str(self.scale), "--socket", "wayland-mnemox",
+            "--no-lockscreen", "--no-global-shortcuts"]
+        if self.desktop == "plasma":
+            return full_desktops.plasma_command(self, env, cmd)
+        return cmd
 
     def start_compositor(self):
         runtime = self.private("runtime")
@@ -243,6 +278,7 @@ class Desktop(play_game.Session):
             os.chmod(auth, 0o644)  # the compositor's user reads it too
             env.update(DISPLAY=self.env["DISPLAY"], XAUTHORITY=auth)
         cmd = self.compositor_command(env)
+        self.compositor_env = env
         proc = self.spawn(cmd, env, self.desktop + ".log", self.user)
 
         def socket():
@@ -259,6 +295,9 @@ class Desktop(play_game.Session):
         # headless sway's own (swaymsg, found by its socket) and the Wayland clients wtype and grim.
         self.x_env = dict(self.env)
         self.x_env.pop("WAYLAND_DEBUG")
+        if self.desktop == "sway":
+            self.x_env["SWAYSOCK"] = self.wait_for("sway's IPC socket", lambda: [
+                os.path.join(runtime, n) for n in os.listdir(runtime) if n.startswith("sway-ipc.")])[0]
         if self.headless:
             if self.desktop == "sway":
                 self.x_env["SWAYSOCK"] = self.wait_for("sway's IPC socket", lambda: [
@@ -285,8 +324,15 @@ class Desktop(play_game.Session):
         # here the sanitizer checks everything else.
         self.env["ASAN_OPTIONS"] = self.env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         if not self.headless:
+            full_desktops.after_start(self, env)
             # The pointer over the compositor's window gives its seat the X keyboard.
             self.xrun("xdotool", "mousemove", str(self.width // 2), str(self.height - 5))
+
+    def kwin_bus_env(self):
+        return dict(self.x_env, DBUS_SESSION_BUS_ADDRESS=self.bus[0])
+
+    def shoot_screen(self):
+        return self.shoot()
 
     def start_input_helper(self, cmd, env, name):
         """A process of the test's that holds the compositor's input for it (mutter_input.py, or
@@ -453,13 +499,20 @@ class Desktop(play_game.Session):
             main = self.wl_window(MAIN)
 
             def fits(geometry):
-                return geometry and geometry[2] <= self.width and geometry[3] <= self.height
+                return geometry and geometry[2] <= self.logical[0] and geometry[3] <= self.logical[1]
             if not fits(main.geometry):
                 raise Failure("the main window's geometry %s does not fit the %dx%d screen" % (
-                    main.geometry, self.width, self.height))
+                    main.geometry, self.logical[0], self.logical[1]))
             self.oversized = [g for g in main.frames if not fits(g)]
-            if self.headless and self.desktop == "sway":
+            if main.frames and main.frames[0] != main.geometry:
+                self.problems.append("the main window's first frame had the window geometry %s, the one it settled "
+                                     "on %s (sizes configured: %s)" % (main.frames[0], main.geometry, ", ".join(
+                                         "%dx%d" % size for title, size in self.connection.configured_sizes
+                                         if title == MAIN)))
+            if self.desktop == "sway":
                 self.check_sway_frame()
+            if self.desktop in ("kwin", "plasma"):
+                self.check_kwin_frame()
             return
         info = self.run("xwininfo", "-id", str(self.main_id))
         x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
@@ -514,12 +567,78 @@ class Desktop(play_game.Session):
             raise Failure("sway placed the main window's frame at %(width)dx%(height)d+%(x)d+%(y)d" % r
                           + ", not inside its output %(width)dx%(height)d+%(x)d+%(y)d" % o)
 
+    def check_kwin_frame(self):
+        """The main window's frame, as kwin keeps it (title bar and borders), lies inside the
+        screen and inside the work area that kwin gives windows there (Plasma's panel left out)."""
+        windows = [w for w in full_desktops.window_list(self) if w.get("caption") == MAIN
+                   and w.get("pid") == self.program.pid]
+        if not windows:
+            raise Failure("kwin's window list has no main window of the program")
+        w = windows[0]
+        self.kwin_client = w["client"]
+        screen = (0, 0) + self.logical
+        for room, name in ((screen, "screen"), (w["area"], "work area")):
+            if not inside(w["frame"], room):
+                self.problems.append("kwin holds the main window's frame at %s, not inside the %s %s" % (
+                    rect_text(w["frame"]), name, rect_text(room)))
+
+    def check_controls(self, what, min_width, count, shot=None):
+        """The text boxes on the screen: count white fields at least min_width (of the design's
+        pixels) wide, each whole on the screen (a box cut by the screen's edge or the window's
+        bottom loses its bottom border, and its field is cut short) and inside the window."""
+        if not self.can_shoot:
+            return
+        shot = shot or self.shoot()
+        s = self.scale
+        fields = full_desktops.white_fields(shot, min_width * s, 16 * s)
+        fields = [f for f in fields if f[3] <= 24 * s]  # a box's field, not a dialog's page
+        inner = getattr(self, "kwin_client", None)
+        if inner:
+            inner = [v * s for v in inner]
+            fields = [f for f in fields if inside(f, inner)]
+        if len(fields) < count:
+            name = "%s-controls.png" % re.sub(r"\W+", "-", what)
+            shot.save_png(os.path.join(self.shots, name))
+            self.problems.append("%s: %d of the %d text boxes whole on the screen%s (white fields %s; see %s)" % (
+                what, len(fields), count, " inside the window's frame" if inner else "",
+                ", ".join(rect_text(f) for f in fields) or "none", name))
+
+    def check_not_urgent(self, what):
+        if self.desktop != "sway":
+            return
+        node = self.sway_node(MAIN)[0]
+        if node.get("urgent"):
+            self.problems.append("sway marks the main window urgent by %s" % what)
+
+    def check_activations(self):
+        """The program asks to come forward at most once for each dialog it shows and once for
+        each return to the main window after one."""
+        if not self.wayland:
+            return
+        dialogs = [t for t in self.connection.toplevels() if t.title != MAIN and t.drawn]
+        if self.connection.activations > 2 * len(dialogs):
+            self.problems.append("the program made %d activation requests in one game, with %d dialogs shown "
+                                 "(at most %d)" % (self.connection.activations, len(dialogs), 2 * len(dialogs)))
+        stale = ["%r %s then %s" % (t.title, t.frames[0], t.frames[-1]) for t in self.connection.toplevels()
+                 if t.title != MAIN and len(t.frames) > 1 and t.frames[0] != t.frames[-1]]
+        if stale:
+            self.problems.append("dialogs whose first frame had another window geometry than the one they settled "
+                                 "on: " + "; ".join(stale))
+
     def settled(self, what, seconds=1.0):
         """Waits until nothing has been drawn for a while: longer on a busy machine."""
         time.sleep(scaled(seconds))
 
 
 # --- the story -----------------------------------------------------------------------------------
+
+
+def inside(r, room):
+    return r[0] >= room[0] and r[1] >= room[1] and r[0] + r[2] <= room[0] + room[2] and r[1] + r[3] <= room[1] + room[3]
+
+
+def rect_text(r):
+    return "%dx%d+%d+%d" % (r[2], r[3], r[0], r[1])
 
 
 def box_region(before, with_box):
@@ -623,6 +742,9 @@ def play(s):
     s.key("Tab", "Return")  # from Help round to the first "Click Me"
     for row, sentence in enumerate(SENTENCES, start=1):
         time.sleep(0.3)
+        if s.can_shoot:
+            s.settled("row %d's box" % row, 0.5)
+            s.check_controls("row %d's box, empty" % row, 505, 1)
         s.type(sentence)
         if row < 4:
             s.key(*(["shift+Tab"] * (4 - row)), "Return")
@@ -630,6 +752,8 @@ def play(s):
     s.step = "the flashes"
     open_dialog(s, FLASH, "the Shuffling Words flash", "Down")
     s.wait_closed(FLASH, "the flash to close")
+    s.settled("the answer box")
+    s.check_controls("the main window with the answer box", 560, 1)
     for number in range(1, 5):
         time.sleep(AFTER_CLOSE)
         s.type("not it")
@@ -642,6 +766,7 @@ def play(s):
     s.check_parent(SCORE, "the score dialog")
     s.check_fixed(SCORE, "the score dialog")
     s.settled("the score")
+    s.check_not_urgent("the score")
     s.key("Return")
     s.wait_closed(SCORE, "the score to close")
     if not s.wayland:
@@ -680,6 +805,7 @@ def play(s):
                       + play_game.stacks(s.program))
     if code != 0:
         raise Failure("the program ended with exit code %d" % code)
+    s.check_activations()
 
 
 def play_unseated(s, binary):
@@ -732,6 +858,7 @@ def main():
         parser.add_argument("--first-frames", required=True, help="the first-frame watcher (mnemox_firstframes)")
         parser.add_argument("--backend", choices=("x11", "headless"), default="x11",
                             help="a Wayland compositor's backend: nested in an Xvfb, or headless")
+        parser.add_argument("--scale", type=int, default=1, help="the desktop's output scale")
         parser.add_argument("--fake-input", help="kwin's fake-input client (mnemox_fakeinput), for headless kwin")
     # The last resort comes well before ctest's TIMEOUT, so that the run still ends its processes.
     s = play_game.new_session(__doc__, LAST_RESORT, session=Desktop, options=options)
@@ -742,6 +869,8 @@ def main():
     except (Failure, subprocess.SubprocessError, OSError) as e:
         play_game.stopping()
         print("FAILED under %s while %s: %s" % (s.desktop, s.step, e))
+        for problem in s.problems:
+            print("FAILED before: " + problem)
         if s.last_shot:
             path = os.path.join(s.shots, "failure.png")
             s.last_shot.save_png(path)
@@ -757,7 +886,7 @@ def main():
     finally:
         play_game.stopping()
         s.stop()
-    problems = play_game.finish_run(s.user)
+    problems = s.problems + play_game.finish_run(s.user)
     for problem in problems:
         print("FAILED at the end: " + problem)
     if problems:

@@ -96,6 +96,9 @@ class Connection:
         self.surfaces = {}  # xdg_surface id -> wl_surface id
         self.keyboard = None  # the wl_surface that has the keyboard, by the last enter or leave
         self.messages = 0
+        self.activations = 0  # xdg_activation_v1.activate requests: the program asking to come forward
+        self.bounds = None  # the last xdg_toplevel.configure_bounds: the room the compositor offers
+        self.configured_sizes = []  # every xdg_toplevel.configure's size, in order
         self.garbled = []  # lines that look like a message but do not read as one
 
     def update(self):
@@ -151,6 +154,12 @@ class Connection:
                         t.drawn = True
                         t.frames.append(t.geometry)
                         t.attached = False
+        elif m.sent and m.interface == "xdg_activation_v1" and m.name == "activate":
+            self.activations += 1
+        elif not m.sent and m.interface == "xdg_toplevel" and m.name == "configure_bounds":
+            self.bounds = m.ints()[:2]
+        elif not m.sent and m.interface == "xdg_toplevel" and m.name == "configure" and m.id in self.alive:
+            self.configured_sizes.append((self.alive[m.id].title, tuple(int(a) for a in m.args[:2])))
         elif not m.sent and m.interface == "wl_keyboard" and m.name in ("enter", "leave"):
             self.keyboard = m.object_id(1) if m.name == "enter" else None
 

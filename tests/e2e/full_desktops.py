@@ -1,0 +1,198 @@
+"""The full desktops the end-to-end tests play on, and what they read of them from outside.
+
+GNOME Shell runs nested (mutter's X11 backend, in the test's own Xvfb) with a session bus and a
+private system bus of the run's own: the shell looks for logind, accounts and the like on the
+system bus and gives up without one; on an empty one it carries on. It starts with its overview
+up, as after a login; the test leaves it with Escape, as a player would, and waits until the
+screen shows the desktop (its bottom corner and its middle the same background).
+
+KDE Plasma is kwin_wayland on its X11 backend with plasmashell as its client, and the activity
+manager plasmashell needs before it loads its shell; the panel is up once kwin's work area
+(read through its scripting) is smaller than the screen.
+
+kwin (and so Plasma) keeps the window frames itself: window_list() loads a script into the
+running kwin over D-Bus that prints, for each window, its caption, its frame and client
+rectangles and the work area (kwin's MaximizeArea) where the window is, and reads them from
+kwin's log, where its scripts print.
+
+white_fields() finds, on a screenshot, the whole white fields of at least a given size: an
+empty text box is one (its text field, inside its border), whatever the fonts.
+"""
+
+import glob
+import json
+import os
+import re
+import subprocess
+import time
+
+FULL_DESKTOPS = ("gnome", "plasma")
+KWIN_SCRIPT = """
+var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
+for (var i = 0; i < list.length; ++i) {
+    var c = list[i];
+    var f = c.frameGeometry, g = c.clientGeometry || f, a = workspace.clientArea(KWin.MaximizeArea, c);
+    print("MNEMOX-WINDOW " + JSON.stringify({tag: "%s", caption: c.caption, pid: c.pid,
+        frame: [f.x, f.y, f.width, f.height], client: [g.x, g.y, g.width, g.height],
+        area: [a.x, a.y, a.width, a.height]}));
+}
+print("MNEMOX-END %s");
+"""
+
+
+def bus_config(path, socket):
+    """A bus of the run's own (used as the system bus): anyone may connect, own and call."""
+    with open(path, "w") as f:
+        f.write('<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"\n'
+                ' "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">\n'
+                "<busconfig><type>system</type><listen>unix:path=%s</listen><auth>EXTERNAL</auth>"
+                '<policy context="default"><allow user="*"/><allow own="*"/><allow send_destination="*"/>'
+                '<allow send_type="*"/><allow receive_type="*"/></policy></busconfig>\n' % socket)
+
+
+def gnome_command(session, env):
+    """gnome-shell nested in the test's Xvfb, its settings and caches in the run's own folders."""
+    home = env["HOME"]
+    for name in ("config", "cache", "data"):
+        os.makedirs(os.path.join(home, name), exist_ok=True)
+    env.update(XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"),
+               XDG_DATA_HOME=os.path.join(home, "data"), GSETTINGS_BACKEND="memory")
+    socket = session.private("system_bus")
+    config = session.private("system-bus.conf")
+    bus_config(config, socket)
+    proc = session.spawn(["dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile"], dict(env),
+                         "system-bus.log")
+    session.wait_for("the private system bus", lambda: os.path.exists(socket) or proc.poll() is not None)
+    env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + socket
+    return ["gnome-shell", "--nested", "--wayland", "--no-x11", "--wayland-display=wayland-mnemox"]
+
+
+def plasma_command(session, env, kwin):
+    """kwin_wayland as Plasma's compositor; plasmashell follows in after_start."""
+    home = env["HOME"]
+    for name in ("config", "cache", "data"):
+        os.makedirs(os.path.join(home, name), exist_ok=True)
+    env.update(XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"),
+               XDG_DATA_HOME=os.path.join(home, "data"), XDG_CURRENT_DESKTOP="KDE", KDE_FULL_SESSION="true")
+    return kwin
+
+
+def after_start(session, env):
+    """What the desktop needs once its compositor is up, before the program may start."""
+    if session.desktop == "gnome":
+        def desktop_shown():
+            session.xrun("xdotool", "mousemove", str(session.width - 2), str(session.height // 2))
+            session.xrun("xdotool", "key", "Escape")
+            time.sleep(1)
+            shot = session.shoot_screen()
+            corner, middle = shot.pixel(4, shot.height - 4), shot.pixel(shot.width // 2, shot.height // 2)
+            return corner == middle or "the overview is still up (%s at the bottom left, %s in the middle)" % (
+                corner, middle)
+        session.wait_for("GNOME Shell to show the desktop", desktop_shown, interval=0.5)
+        return
+    if session.desktop != "plasma":
+        return
+    client = dict(env, WAYLAND_DISPLAY=session.socket, QT_QPA_PLATFORM="wayland")
+    client.pop("DISPLAY", None)
+    client.pop("XAUTHORITY", None)
+    session.spawn([activity_manager()], client, "kactivitymanagerd.log")
+    session.spawn(["plasmashell", "--no-respawn"], client, "plasmashell.log")
+
+    def panel():
+        areas = [w["area"] for w in window_list(session)]
+        full = [0, 0] + list(session.logical)
+        return any(a != full for a in areas) or "no panel yet (work areas %s)" % areas
+    session.wait_for("Plasma's panel", panel, interval=1.0)
+
+
+def activity_manager():
+    """kactivitymanagerd, which lies in the libexec folder of the machine's architecture."""
+    found = sorted(glob.glob("/usr/lib/*/libexec/kactivitymanagerd") + glob.glob("/usr/libexec/kactivitymanagerd"))
+    if not found:
+        raise OSError("kactivitymanagerd is not installed")
+    return found[0]
+
+
+def window_list(session):
+    """kwin's windows as kwin holds them: dicts of caption, pid, frame, client and area."""
+    session.kwin_scripts = getattr(session, "kwin_scripts", 0) + 1
+    tag = "%d-%d" % (os.getpid(), session.kwin_scripts)
+    path = session.private("windows-%s.js" % tag)
+    with open(path, "w") as f:
+        f.write(KWIN_SCRIPT % (tag, tag))
+    os.chmod(path, 0o644)
+    env = session.kwin_bus_env()
+    send = ["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin"]
+    out = subprocess.run(send + ["/Scripting", "org.kde.kwin.Scripting.loadScript", "string:" + path,
+                                 "string:mnemox-" + tag], env=env, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, timeout=30).stdout.decode()
+    m = re.search(r"int32 (-?\d+)", out)
+    if not m or int(m.group(1)) < 0:
+        return []
+    number = m.group(1)
+    for obj in ("/Scripting/Script" + number, "/" + number):
+        r = subprocess.run(send + [obj, "org.kde.kwin.Script.run"], env=env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=30)
+        if r.returncode == 0:
+            break
+    windows = []
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        text = session.read(session.desktop + ".log")
+        if "MNEMOX-END " + tag in text:
+            for line in text.splitlines():
+                i = line.find("MNEMOX-WINDOW ")
+                if i >= 0:
+                    body = line[i + len("MNEMOX-WINDOW "):].strip().strip('"').replace('\\"', '"')
+                    try:
+                        w = json.loads(body)
+                    except ValueError:
+                        continue
+                    if w.get("tag") == tag:
+                        windows.append(w)
+            break
+        time.sleep(0.1)
+    subprocess.run(send + ["/Scripting", "org.kde.kwin.Scripting.unloadScript", "string:mnemox-" + tag], env=env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+    return windows
+
+
+def white_fields(shot, min_w, min_h, region=None):
+    """The white rectangles (x, y, w, h) of the screenshot at least min_w wide and min_h high,
+    each as wide as its narrowest row: runs of white pixels, row by row, stacked where they
+    overlap by at least min_w."""
+    x0, y0, w, h = region or (0, 0, shot.width, shot.height)
+    x0, y0 = max(0, x0), max(0, y0)
+    x1, y1 = min(shot.width, x0 + w), min(shot.height, y0 + h)
+    white = re.compile(rb"(?:\xff\xff\xff){%d,}" % min_w)
+    open_fields = []  # [left, right, top]
+    done = []
+    stride = shot.width * 3
+    for y in range(y0, y1 + 1):
+        runs = []
+        if y < y1:
+            row = shot.rgb[y * stride + x0 * 3:y * stride + x1 * 3]
+            pos = 0
+            while True:
+                m = white.search(row, pos)
+                if not m:
+                    break
+                start = m.start()
+                if start % 3:  # a run that begins inside a pixel
+                    pos = start + 1
+                    continue
+                end = start + (m.end() - start) // 3 * 3
+                runs.append((x0 + start // 3, x0 + end // 3))
+                pos = end
+        still = []
+        for left, right, top in open_fields:
+            joined = [(max(left, a), min(right, b)) for a, b in runs if min(right, b) - max(left, a) >= min_w]
+            if joined:
+                still.append([joined[0][0], joined[0][1], top])
+            elif y - top >= min_h:
+                done.append((left, top, right - left, y - top))
+        for a, b in runs:
+            if not any(l <= a < r or a <= l < b for l, r, _ in still):
+                still.append([a, b, y])
+        open_fields = still
+    return done
