@@ -2,9 +2,12 @@
 # shellcheck shell=bash
 
 # libxkbcommon-dev: Qt's CMake files look for it, and say so each time CMake runs when it is missing.
+# libwayland-dev, libwayland-bin, wayland-protocols: the window layer asks a Wayland compositor
+# itself for the room a window may take.
 MNEMOX_BUILD_PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-private-dev libgl-dev libxcb1-dev libxkbcommon-dev qt6-wayland
+    libwayland-dev libwayland-bin wayland-protocols
     fonts-liberation fonts-dejavu-core
 )
 

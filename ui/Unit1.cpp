@@ -4,6 +4,7 @@
 
 #include "Accessible.h"
 #include "Design.h"
+#include "LayoutRoom.h"
 
 #include "pictures/arrow.xpm"
 #include "pictures/digit1.xpm"
@@ -32,6 +33,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     Color = clGray;
     SetFont(Font, "System", -13, fsNone, clWindowText);
     OnCreate = Bind(this, &TForm1::FormCreate);
+    OnResize = Bind(this, &TForm1::FormResize);
 
     Image1 = Place(new TImage(this), "Image1", 38, 7, 59, 50);
     Image1->Picture->LoadFromXpm(digit1_xpm);
@@ -209,6 +211,8 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
 void TForm1::FormCreate(TObject* /*Sender*/)
 {
     AdaptToScreen();
+    adapted_ = true;
+    KeepControlsInClientArea();
     GameState.suppressReset = false;
     GameState.playing = false;
 }
@@ -239,6 +243,35 @@ void TForm1::CenterControls(TForm* form)
         control->Top = static_cast<int>((Screen->Height - 480) / 2.0) + control->Top;
         control->Left = static_cast<int>((Screen->Width - 640) / 2.0) + control->Left;
     }
+}
+
+// The client area the desktop gives the window may be smaller than the layout (a 640 x 480
+// screen with a panel, a title bar taller than the designed one): the controls are then shown
+// kept to it, each direction on its own, by KeepInRoom's rule (LayoutRoom.h): where the layout
+// fits, it is shown as adapted; where it does not, the controls that run past the client area's
+// edge are moved in, and those they would pass with them, the controls keeping their sizes and
+// their order, so that every control is on the screen. Left and Top keep the adapted places,
+// which the score dialog follows.
+void TForm1::FormResize(TObject* /*Sender*/) { KeepControlsInClientArea(); }
+
+void TForm1::KeepControlsInClientArea()
+{
+    if (!adapted_)
+        return; // not yet adapted to the screen
+    std::vector<TControl*> controls;
+    std::vector<TSpan> across, down;
+    for (int i = 0; i < ComponentCount; ++i) {
+        auto* control = dynamic_cast<TControl*>(Components[i]);
+        if (!control || dynamic_cast<TTimer*>(Components[i]))
+            continue;
+        controls.push_back(control);
+        across.push_back({control->Left, control->Width});
+        down.push_back({control->Top, control->Height});
+    }
+    const std::vector<int> lefts = KeepInRoom(across, FittedClientWidth());
+    const std::vector<int> tops = KeepInRoom(down, FittedClientHeight());
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        controls[i]->SetShownShift(lefts[i] - across[i].start, tops[i] - down[i].start);
 }
 
 TEdit* TForm1::RowEdit(int row) const

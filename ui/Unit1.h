@@ -49,18 +49,24 @@ public:
     void Button5Click(vcl::TObject* Sender);
     void Timer1Timer(vcl::TObject* Sender);
     void Button6Click(vcl::TObject* Sender);
+    void FormResize(vcl::TObject* Sender);
 
     explicit TForm1(vcl::TComponent* Owner);
 
 private:
     void AdaptToScreen();
     void CenterControls(vcl::TForm* form);
+    void KeepControlsInClientArea();
     void StartRecallPhase();
     void ClickMe(int row);
     void RefreshHints();
     void ShowPrompt(int number);
     vcl::TEdit* RowEdit(int row) const;
     vcl::TButton* RowButton(int row) const;
+
+    // Whether the layout has been adapted to the screen: the controls are kept in the client
+    // area from then on.
+    bool adapted_ = false;
 };
 
 extern TForm1* Form1;

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QVersionNumber>
 #include <QPalette>
 #include <QPixmap>
 #include <QStyleFactory>
@@ -39,8 +41,8 @@ char* argv[] = {programName, nullptr};
 
 TScreen* const Screen = &screenObject;
 
-int TScreen::GetWidth() const { return Platform().ScreenWidth(); }
-int TScreen::GetHeight() const { return Platform().ScreenHeight(); }
+int TScreen::GetWidth() const { return Platform().Room().width(); }
+int TScreen::GetHeight() const { return Platform().Room().height(); }
 
 // Each key press goes to the form it is pressed in, which owns its keys (FormKeys.cpp), once the
 // repeats and the release of a key that has clicked a button through its access key are used up.
@@ -66,11 +68,32 @@ protected:
     }
 };
 
+namespace {
+
+// Qt's Wayland client before 6.5 asks the compositor to activate the window that has the
+// keyboard at every change of the focused control inside it (an activation token, then
+// xdg_activation_v1.activate): one request per Tab, per box opened, per flash closed. The request
+// is answered after a round trip, by when a dialog may have been mapped and taken the keyboard;
+// the compositor then sees an activation asked for a window that no longer has it, and marks it
+// urgent. Qt 6.5 dropped this (QTBUG-111377); the program asks for an activation itself where a
+// window must come forward (Modal.cpp). Qt made the connection from the application's
+// focusObjectChanged to the application itself when its Wayland platform started, which nothing
+// else of Qt's or the program's connects so.
+void DropActivationOnFocusChange()
+{
+    if (QLibraryInfo::version() >= QVersionNumber(6, 5) || QGuiApplication::platformName() != QLatin1String("wayland"))
+        return;
+    QObject::disconnect(qApp, &QGuiApplication::focusObjectChanged, qApp, nullptr);
+}
+
+} // namespace
+
 TApplication::TApplication() : TComponent(nullptr)
 {
     Application = this;
     if (!QApplication::instance())
         ownApp_ = std::make_unique<QApplication>(argc, argv);
+    DropActivationOnFocusChange();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     QApplication::setPalette(ClassicPalette());
     QApplication::setFont(MapFont("System", -13, fsNone));

@@ -121,7 +121,7 @@ void TControl::MoveTo(int left, int top)
     ApplyBounds();
 }
 
-void TControl::ApplyBounds() { widget_->setGeometry(left_, top_, width_, height_); }
+void TControl::ApplyBounds() { widget_->setGeometry(left_ + shownShiftX_, top_ + shownShiftY_, width_, height_); }
 
 void TControl::SetVisible(bool visible)
 {

@@ -117,6 +117,18 @@ protected:
     virtual std::string GetText() const { return text_; }
     virtual void SetText(std::string text) { text_ = std::move(text); }
     virtual void ApplyBounds();
+
+public:
+    // Where the control is shown, apart from Left and Top: moved by the given amount, which its
+    // window sets to keep it inside the client area the desktop gives (Left and Top stay).
+    void SetShownShift(int right, int down)
+    {
+        shownShiftX_ = right;
+        shownShiftY_ = down;
+        ApplyBounds();
+    }
+
+protected:
     // A size that waits to be measured is measured now (an auto-sized label's).
     virtual void UpdateSize() const {}
     // The widget takes the control's font and notes its colour roles.
@@ -136,6 +148,7 @@ protected:
     virtual void Prepare();
 
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    int shownShiftX_ = 0, shownShiftY_ = 0;
 
 private:
     friend class TForm; // prepares its controls before it appears

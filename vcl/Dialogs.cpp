@@ -46,8 +46,9 @@ protected:
             frame = toCome;
         const int outerWidth = width() + frame.left() + frame.right();
         const int outerHeight = height() + frame.top() + frame.bottom();
-        const QPoint client((Platform().ScreenWidth() - outerWidth) / 2 + frame.left(),
-                            (Platform().ScreenHeight() - outerHeight) / 2 + frame.top());
+        const QRect screen = Platform().Room();
+        const QPoint client(screen.x() + (screen.width() - outerWidth) / 2 + frame.left(),
+                            screen.y() + (screen.height() - outerHeight) / 2 + frame.top());
         setGeometry(QRect(client, size()));
     }
 };

@@ -46,6 +46,12 @@ public:
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnActivate;
+    // The client area the window has been given has changed its size: at its showing, when
+    // the desktop's frame has become known, when the work area has changed.
+    TNotifyEvent OnResize;
+    // The size of the client area as fitted into the work area (the designed one until then).
+    int FittedClientWidth() const { return fittedClient_.isEmpty() ? GetClientWidth() : fittedClient_.width(); }
+    int FittedClientHeight() const { return fittedClient_.isEmpty() ? GetClientHeight() : fittedClient_.height(); }
 
     // Shows the form modally: the program's other windows take no input until it closes.
     // Runs the event loop until ModalResult is not 0 and gives it back.
@@ -107,6 +113,7 @@ private:
     friend class FormWindow;
     void Painted();
     void FirstFrame();
+    void FrameMade();
     void Refit();
     QMargins Frame() const;
 
@@ -122,6 +129,7 @@ private:
     QMargins frameGuess_;
     QMargins fittedFrame_;
     QRect fittedWorkArea_;
+    QSize fittedClient_;
 };
 
 } // namespace vcl

@@ -205,8 +205,17 @@ void GiveActivation(QWidget* window)
         return;
     if (window->isMinimized())
         window->showNormal();
-    window->raise();
-    window->activateWindow();
+    // On Wayland a window that has the keyboard already is not asked for again: each request is
+    // a round trip whose answer may come when another window has the keyboard, which the
+    // compositor then takes for a window wanting attention. Every compositor hands the keyboard
+    // back to the window below a dialog that closes. On X11 the request is made whatever Qt
+    // believes: with no window manager, or one that leaves the focus where it was, the window
+    // that had the keyboard is gone and nothing else would give it back.
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (QGuiApplication::platformName() != QStringLiteral("wayland") || !focus || !BelongsTo(focus, window)) {
+        window->raise();
+        window->activateWindow();
+    }
     if (TForm* form = TForm::FromWindow(window))
         form->Activate(false);
 }

@@ -11,6 +11,9 @@
 #ifdef MNEMOX_WITH_XCB
 #include <xcb/xcb.h>
 #endif
+#ifdef MNEMOX_WITH_WAYLAND
+#include "WaylandRoom.h"
+#endif
 
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -224,9 +227,30 @@ QMargins PlatformServices::FrameOf(const QWidget* window) const
 }
 
 
+// A Wayland compositor tells a window its room, not its screen: Qt's screen may be the output in
+// other units than the windows' (mutter at a scale of 2 without its scaled framebuffer), and the
+// whole output with the panels. The compositor is asked itself, once; without an answer, Qt's
+// screen stands.
+QRect QtPlatform::Room() const
+{
+#ifdef MNEMOX_WITH_WAYLAND
+    if (QGuiApplication::platformName() == QStringLiteral("wayland")) {
+        if (!roomAsked_) {
+            roomAsked_ = true;
+            waylandRoom_ = AskWaylandRoom();
+        }
+        if (!waylandRoom_.isEmpty())
+            return QRect(QPoint(0, 0), waylandRoom_);
+    }
+#endif
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 640, 480);
+}
 
 QRect QtPlatform::WorkArea() const
 {
+    if (QGuiApplication::platformName() == QStringLiteral("wayland"))
+        return Room();
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : PlatformServices::WorkArea();
 }

@@ -29,6 +29,10 @@ public:
     virtual int ScreenHeight() const = 0;
     // The part of the screen that windows may take: the screen less the desktop's panels.
     virtual QRect WorkArea() const { return QRect(0, 0, ScreenWidth(), ScreenHeight()); }
+    // The screen as the desktop gives it to the program's windows, in the program's own units:
+    // the screen itself on X11; on Wayland, where a window is told its room and no screen, the
+    // room a window maximised is given (the output less the compositor's panels and title bar).
+    virtual QRect Room() const { return QRect(0, 0, ScreenWidth(), ScreenHeight()); }
     // The frame the desktop draws round a window, as far as it is known yet.
     virtual QMargins FrameOf(const QWidget* window) const;
     // The frame the desktop says it will draw round a window about to be shown (none when it
@@ -54,6 +58,7 @@ public:
     int ScreenWidth() const override;
     int ScreenHeight() const override;
     QRect WorkArea() const override;
+    QRect Room() const override;
     QMargins FrameToCome(QWidget* window) override;
     void WindowOnScreen(QWidget* window) override;
     void WindowHidden(QWidget* window) override;
@@ -61,6 +66,9 @@ public:
 private:
     class TimerHost;
     TimerHost* timers_;
+    // The room the Wayland compositor told, asked once (empty: not asked or not told).
+    mutable QSize waylandRoom_;
+    mutable bool roomAsked_ = false;
 };
 
 // The platform in use; QtPlatform unless another has been installed.

@@ -521,9 +521,11 @@ class Desktop(play_game.Session):
                 raise Failure("the main window's geometry %s does not fit the %dx%d screen" % (
                     main.geometry, self.logical[0], self.logical[1]))
             self.oversized = [g for g in main.frames if not fits(g)]
-            if main.frames and main.frames[0] != main.geometry:
-                self.problems.append("the main window's first frame had the window geometry %s, the one it settled "
-                                     "on %s (sizes configured: %s)" % (main.frames[0], main.geometry, ", ".join(
+            resized = wayland_trace.first_resizes(main)
+            if resized:
+                self.problems.append("the main window's first frame had the window geometry %s, then it drew "
+                                     "itself at %s with no new size from the compositor (sizes configured: %s)" % (
+                                         main.frames[0], resized[0], ", ".join(
                                          "%dx%d" % size for title, size in self.connection.configured_sizes
                                          if title == MAIN)))
             if self.desktop == "sway":
@@ -605,6 +607,9 @@ class Desktop(play_game.Session):
         bottom loses its bottom border, and its field is cut short) and inside the window."""
         if not self.can_shoot:
             return
+        if not shot and not self.headless:
+            # The pointer, left where the last click was, is drawn over whatever lies there now.
+            self.xrun("xdotool", "mousemove", str(self.width - 2), str(self.height // 2))
         shot = shot or self.shoot()
         s = self.scale
         fields = full_desktops.white_fields(shot, min_width * s, 16 * s)
@@ -733,8 +738,8 @@ class Desktop(play_game.Session):
         if self.connection.activations > 2 * len(dialogs):
             self.problems.append("the program made %d activation requests in one game, with %d dialogs shown "
                                  "(at most %d)" % (self.connection.activations, len(dialogs), 2 * len(dialogs)))
-        stale = ["%r %s then %s" % (t.title, t.frames[0], t.frames[-1]) for t in self.connection.toplevels()
-                 if t.title != MAIN and len(t.frames) > 1 and t.frames[0] != t.frames[-1]]
+        stale = ["%r %s then %s" % (t.title, t.frames[0], wayland_trace.first_resizes(t)[0])
+                 for t in self.connection.toplevels() if t.title != MAIN and wayland_trace.first_resizes(t)]
         if stale:
             self.problems.append("dialogs whose first frame had another window geometry than the one they settled "
                                  "on: " + "; ".join(stale))

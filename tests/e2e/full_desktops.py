@@ -82,6 +82,11 @@ def plasma_command(session, env, kwin):
         os.makedirs(os.path.join(home, name), exist_ok=True)
     env.update(XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"),
                XDG_DATA_HOME=os.path.join(home, "data"), XDG_CURRENT_DESKTOP="KDE", KDE_FULL_SESSION="true")
+    # Plasma tells of what it misses in the run's bare home (its panel's launchers of programs not
+    # installed) in notifications, which pop up over whatever lies at the bottom right: on a small
+    # screen over the game's dialogs. Do not disturb, as a player in a game may have set it.
+    with open(os.path.join(home, "config", "plasmanotifyrc"), "w") as f:
+        f.write("[DoNotDisturb]\nUntil=2100,1,1,0,0,0\n")
     return kwin
 
 

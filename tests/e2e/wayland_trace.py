@@ -80,8 +80,18 @@ class Toplevel:
         self.attached = False  # a buffer attached to its surface since
         self.drawn = False  # and committed
         self.frames = []  # the window geometry of each buffer committed since
+        self.sized = 0  # the configures so far that gave it a size (not 0x0: "choose your own")
+        self.frames_sized = []  # for each frame, how many such configures had come before it
         self.closed = False
         self.unmapped = False  # a null buffer attached once drawn
+
+
+def first_resizes(t):
+    """The frames of the toplevel's first showing that it drew at another size than its first
+    one while the compositor had given it no size since: a window that resized itself after its
+    first frame. A size the compositor gave later (a tiling or kiosk compositor's) is its own."""
+    return [g for g, sized in zip(t.frames, t.frames_sized)
+            if t.frames and sized == t.frames_sized[0] and g != t.frames[0]]
 
 
 class Connection:
@@ -156,13 +166,17 @@ class Connection:
                     elif m.name == "commit" and t.attached:
                         t.drawn = True
                         t.frames.append(t.geometry)
+                        t.frames_sized.append(t.sized)
                         t.attached = False
         elif m.sent and m.interface == "xdg_activation_v1" and m.name == "activate":
             self.activations += 1
         elif not m.sent and m.interface == "xdg_toplevel" and m.name == "configure_bounds":
             self.bounds = m.ints()[:2]
         elif not m.sent and m.interface == "xdg_toplevel" and m.name == "configure" and m.id in self.alive:
-            self.configured_sizes.append((self.alive[m.id].title, tuple(int(a) for a in m.args[:2])))
+            size = tuple(int(a) for a in m.args[:2])
+            self.configured_sizes.append((self.alive[m.id].title, size))
+            if size != (0, 0):
+                self.alive[m.id].sized += 1
         elif not m.sent and m.interface == "wl_keyboard" and m.name in ("enter", "leave"):
             self.keyboard = m.object_id(1) if m.name == "enter" else None
 

@@ -402,6 +402,12 @@ void Harness::SetScreenSize(int width, int height)
     vcl::TForm::WorkAreaChanged();
 }
 
+void Harness::SetRoom(int width, int height)
+{
+    room_ = QRect(0, 0, width, height);
+    vcl::TForm::WorkAreaChanged();
+}
+
 QWidget* Harness::InputWindow() const { return vcl::Application ? vcl::Application->InputWindow() : nullptr; }
 
 std::string Harness::NameOf(const QWidget* window)

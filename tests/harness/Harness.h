@@ -78,6 +78,9 @@ public:
     long long Now_ms() const { return now_; }
     // The screen's size, and its work area with it; the forms shown are fitted into it again.
     void SetScreenSize(int width, int height);
+    // The room the desktop gives a window, where it is less than the screen (a Wayland
+    // compositor's maximised size); the work area with it. An empty size: the screen.
+    void SetRoom(int width, int height);
     // The frame a desktop draws round every window (none by default, as on a bare X server).
     void SetDesktopFrame(const QMargins& frame) { frame_ = frame; }
     // The simulated time a window's painted frame takes to reach the screen.
@@ -104,6 +107,8 @@ public:
     void WaitForEvents() override;
     int ScreenWidth() const override { return screenWidth_; }
     int ScreenHeight() const override { return screenHeight_; }
+    QRect Room() const override { return room_.isEmpty() ? PlatformServices::Room() : room_; }
+    QRect WorkArea() const override { return room_.isEmpty() ? PlatformServices::WorkArea() : room_; }
     QMargins FrameOf(const QWidget* /*window*/) const override { return frame_; }
     void WindowShown(QWidget* window) override;
     void WindowHidden(QWidget* window) override;
@@ -147,6 +152,7 @@ private:
     int screenWidth_ = 640;
     int screenHeight_ = 480;
     QMargins frame_;
+    QRect room_;
     long long frameDelay_ = 0;
     bool failed_ = false;
     std::vector<LogEntry> log_;

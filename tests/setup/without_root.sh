@@ -173,7 +173,7 @@ code=$?
 [ "$code" -eq 0 ] || fail "build: exit code $code; output: $out"
 steps=$(grep -v '^dpkg-query' "$work/build/calls")
 expected="cmake --preset release -DMNEMOX_BUILD_TESTS=OFF
-cmake --build --preset release --target mnemox
+cmake --build --preset release --target mnemox mnemox_icons
 the program "
 [ "$steps" = "$expected" ] || fail "build: play.sh ran
 ---

@@ -1,0 +1,114 @@
+// The main window in the room the desktop really gives it: the layout is centred in that room
+// (not in a screen the desktop reports in other units), and where the client area it is given
+// is smaller than the layout, every control stays inside it, in its order, at its size.
+
+#include "GameFixture.h"
+
+#include <QRect>
+#include <QWidget>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct RoomCase {
+    const char* name;
+    int screenWidth, screenHeight;
+    int roomWidth, roomHeight; // 0 x 0: the screen, as on X11
+    QMargins frame;            // the desktop's frame (Qt's own on Wayland)
+    std::optional<std::pair<int, int>> moved; // how far every control moved, where the layout fits
+};
+
+std::ostream& operator<<(std::ostream& out, const RoomCase& c) { return out << c.name; }
+
+const QMargins qtFrame(3, 30, 3, 3); // Qt's own title bar on weston and mutter
+
+const RoomCase rooms[] = {
+    {"Plain640x480", 640, 480, 0, 0, QMargins(), std::pair(0, 0)},
+    {"Screen800x600", 800, 600, 0, 0, QMargins(), std::pair(80, 60)},
+    {"Screen1920x1080", 1920, 1080, 0, 0, QMargins(), std::pair(640, 300)},
+    // mutter at a scale of 2 without its scaled framebuffer: the screen is 3840 x 2160, the
+    // window is given 1920 x 1048 under the top bar.
+    {"MutterScale2", 3840, 2160, 1920, 1048, qtFrame, std::pair(640, 284)},
+    // kwin's own title bar is outside the room it gives.
+    {"KwinServerFrame", 1920, 1080, 1920, 1051, QMargins(), std::pair(640, 285)},
+    // GNOME's top bar leaves 640 x 448, Qt's title bar takes 30 of it: a client area of 634 x 415.
+    {"Gnome640x448", 640, 480, 640, 448, qtFrame, std::nullopt},
+    {"Framed640x480", 640, 480, 0, 0, QMargins(1, 28, 1, 4), std::nullopt},
+    {"Tiny320x240", 640, 480, 320, 240, qtFrame, std::nullopt},
+};
+
+class RoomTest : public GameFixture, public ::testing::WithParamInterface<RoomCase> {};
+
+std::vector<vcl::TControl*> Controls()
+{
+    std::vector<vcl::TControl*> controls;
+    for (int i = 0; i < Form1->ComponentCount; ++i) {
+        if (auto* control = dynamic_cast<vcl::TControl*>(Form1->Components[i]); control && !dynamic_cast<vcl::TTimer*>(control))
+            controls.push_back(control);
+    }
+    return controls;
+}
+
+} // namespace
+
+TEST_P(RoomTest, EveryControlLiesInsideTheClientAreaInItsOrder)
+{
+    const RoomCase& c = GetParam();
+    // The designed places, as on a plain 640 x 480 screen.
+    Start(640, 480);
+    std::vector<QRect> designed;
+    for (vcl::TControl* control : Controls())
+        designed.push_back(control->Widget()->geometry());
+    app.reset();
+    Form1 = nullptr;
+    shufflemessage = nullptr;
+    Form3 = nullptr;
+    Form4 = nullptr;
+
+    h.SetDesktopFrame(c.frame);
+    if (c.roomWidth > 0)
+        h.SetRoom(c.roomWidth, c.roomHeight);
+    Start(c.screenWidth, c.screenHeight);
+    const QRect client(QPoint(0, 0), Form1->Widget()->size());
+    const std::vector<vcl::TControl*> controls = Controls();
+    ASSERT_EQ(controls.size(), designed.size());
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const QRect place = controls[i]->Widget()->geometry();
+        EXPECT_EQ(place.size(), designed[i].size()) << controls[i]->Name();
+        if (place.width() <= client.width() && place.height() <= client.height()) {
+            EXPECT_TRUE(client.contains(place)) << controls[i]->Name() << " at " << place.x() << "," << place.y();
+        }
+        if (c.moved) {
+            EXPECT_EQ(place.topLeft(), designed[i].topLeft() + QPoint(c.moved->first, c.moved->second))
+                << controls[i]->Name();
+        }
+        for (std::size_t j = 0; j < controls.size(); ++j) {
+            const QRect other = controls[j]->Widget()->geometry();
+            if (designed[i].y() < designed[j].y()) {
+                EXPECT_LE(place.y(), other.y()) << controls[i]->Name() << " above " << controls[j]->Name();
+            }
+            if (designed[i].x() < designed[j].x()) {
+                EXPECT_LE(place.x(), other.x()) << controls[i]->Name() << " left of " << controls[j]->Name();
+            }
+        }
+    }
+    // The score dialog stands level with the recall panel as adapted.
+    EXPECT_EQ(Form4->Top(), Form1->Label4->Top());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, RoomTest, ::testing::ValuesIn(rooms),
+                         [](const ::testing::TestParamInfo<RoomCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GameFixture, MutterScale2ScalesTheWindowByTheRoomNotTheScreen)
+{
+    h.SetRoom(1920, 1048);
+    Start(3840, 2160);
+    EXPECT_EQ(Form1->Width(), 1944);  // 1920 / 640 x 648
+    EXPECT_EQ(Form1->Height(), 1065); // 1048 / 480 x 488, the fraction dropped
+    EXPECT_EQ(Form1->Label4->Top(), 333 + 284);
+}
