@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -54,6 +55,13 @@ protected:
     bool focusNextPrevChild(bool next) override
     {
         return form->SelectNext(form->ActiveControl(), next);
+    }
+    // The platform window's exposure, before the widget paints into it.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && watched == windowHandle())
+            form->FrameMade();
+        return QWidget::eventFilter(watched, event);
     }
 };
 
@@ -160,10 +168,13 @@ void TForm::SetVisible(bool visible)
         ApplyBounds();
         DrawOnceActive(window_);
         TControl::SetVisible(true);
-        // A Wayland window's own frame is made as it is shown, before its first frame is drawn:
-        // that frame is drawn fitted with it.
+        // A Wayland window's own frame is made as it is shown, or, where the compositor is asked
+        // whether it draws the frame itself, once it has answered, before the window is first
+        // exposed: its first frame is drawn fitted with it.
         if (Frame() != fittedFrame_)
             ApplyBounds();
+        if (QWindow* handle = window_->windowHandle())
+            handle->installEventFilter(window_);
         window_->raise();
         window_->activateWindow();
         Platform().WindowShown(window_);
@@ -206,6 +217,12 @@ void TForm::Painted()
         return;
     framePosted_ = true;
     QCoreApplication::postEvent(window_, new QEvent(FirstFrameEvent));
+}
+
+void TForm::FrameMade()
+{
+    if (awaitingFrame_ && !framePosted_ && GetVisible() && Frame() != fittedFrame_)
+        ApplyBounds();
 }
 
 void TForm::FirstFrame()

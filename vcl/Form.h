@@ -113,6 +113,7 @@ private:
     friend class FormWindow;
     void Painted();
     void FirstFrame();
+    void FrameMade();
     void Refit();
     QMargins Frame() const;
 
