@@ -167,6 +167,11 @@ void TForm::SetVisible(bool visible)
         }
         ApplyBounds();
         DrawOnceActive(window_);
+        // On Wayland the showing asks for the activation once, below: Qt's own request at a
+        // showing (Qt 6.8 makes one) would be a second, which the compositor may take for a
+        // window wanting attention.
+        if (QGuiApplication::platformName() == QStringLiteral("wayland"))
+            window_->setAttribute(Qt::WA_ShowWithoutActivating);
         TControl::SetVisible(true);
         // A Wayland window's own frame is made as it is shown, or, where the compositor is asked
         // whether it draws the frame itself, once it has answered, before the window is first

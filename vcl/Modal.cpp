@@ -225,6 +225,10 @@ void RunModal(const ModalShowing& showing)
     QWidget* window = showing.window;
     const QPointer<QWidget> parent = Application->InputWindow();
     window->setWindowModality(Qt::ApplicationModal);
+    // The showing asks for the activation itself, once; on Wayland Qt's own request at the
+    // showing (Qt 6.8 makes one) would be a second.
+    if (QGuiApplication::platformName() == QStringLiteral("wayland"))
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
     SetParentWindow(window, parent);
     showing.place(Platform().FrameOf(parent));
     Application->PushModal(window);

@@ -274,8 +274,26 @@ class Desktop(play_game.Session):
             "--width", str(lw), "--height", str(lh), "--scale", str(self.scale), "--socket", "wayland-mnemox",
             "--no-lockscreen", "--no-global-shortcuts"]
         if self.desktop == "plasma":
-            return full_desktops.plasma_command(self, env, cmd)
+            cmd = full_desktops.plasma_command(self, env, cmd)
+        self.kwin_output_scale(env)
         return cmd
+
+    def kwin_output_scale(self, env):
+        """kwin 6 takes its outputs' scale from its saved output settings, not from --scale: with
+        none saved it makes its own, at scale 1 (a 3840x2160 screen of 3840x2160 logical pixels).
+        The run's settings give its one output the run's scale; kwin 5 reads no such file and
+        takes --scale."""
+        if self.scale == 1:
+            return
+        config = env.get("XDG_CONFIG_HOME") or os.path.join(env["HOME"], ".config")
+        os.makedirs(config, exist_ok=True)
+        output = {"connectorName": "Virtual-0" if self.headless else "X11-0", "scale": self.scale,
+                  "mode": {"width": self.width, "height": self.height, "refreshRate": 60000},
+                  "transform": "Normal"}
+        setup = {"lidClosed": False, "outputs": [{"enabled": True, "outputIndex": 0, "priority": 0,
+                                                  "position": {"x": 0, "y": 0}}]}
+        with open(os.path.join(config, "kwinoutputconfig.json"), "w") as f:
+            json.dump([{"name": "outputs", "data": [output]}, {"name": "setups", "data": [setup]}], f, indent=4)
 
     def start_compositor(self):
         runtime = self.private("runtime")
