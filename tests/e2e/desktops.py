@@ -98,6 +98,7 @@ KEYSYMS = {"tab": 0xFF09, "return": 0xFF0D, "down": 0xFF54, "shift": 0xFFE1, "al
 EVDEV = dict({"tab": 15, "return": 28, "down": 108, "shift": 42, "alt": 56, "f4": 62, " ": 57},
              **{c: n for row, first in (("qwertyuiop", 16), ("asdfghjkl", 30), ("zxcvbnm", 44))
                 for n, c in enumerate(row, start=first)})  # headless backends that the test can type and click on
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 RUN_AS_USER = ("sway", "cage")  # compositors that refuse to run as root
 # Desktops that draw no title bars for Wayland clients: Qt draws its own there.
 CLIENT_DRAWN = ("weston", "mutter", "gnome")
@@ -278,6 +279,17 @@ class Desktop(play_game.Session):
         self.kwin_output_scale(env)
         return cmd
 
+    def register_build(self, env):
+        """The desktop entry a player's build gets from tools/play.sh (tools/build-desktop-entry.sh),
+        in the desktop's own data folder, before the desktop starts: the program the test runs
+        is named and drawn as the player's build would be."""
+        script = os.path.join(SOURCE_DIR, "tools", "build-desktop-entry.sh")
+        r = subprocess.run(["bash", script, self.args.build, self.binary], env=env, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, timeout=60)
+        if r.returncode != 0 or not r.stdout.strip():
+            raise Failure("tools/build-desktop-entry.sh gave the build no desktop entry: " +
+                          r.stdout.decode(errors="replace"))
+
     def kwin_output_scale(self, env):
         """kwin 6 takes its outputs' scale from its saved output settings, not from --scale: with
         none saved it makes its own, at scale 1 (a 3840x2160 screen of 3840x2160 logical pixels).
@@ -314,6 +326,8 @@ class Desktop(play_game.Session):
             env.update(DISPLAY=self.env["DISPLAY"], XAUTHORITY=auth)
         cmd = self.compositor_command(env)
         self.compositor_env = env
+        if self.desktop in full_desktops.FULL_DESKTOPS:
+            self.register_build(env)
         proc = self.spawn(cmd, env, self.desktop + ".log", self.user)
 
         def socket():
@@ -820,7 +834,7 @@ def close_then_key(s, title, what, close_keys, next_keys, opens):
 
 def play(s):
     s.step = "installing"
-    binary = install(s.args.cmake, s.args.build, s.work)
+    binary = s.binary = install(s.args.cmake, s.args.build, s.work)
     s.step = "starting " + s.desktop
     s.start()
     if s.headless and s.desktop not in SEATED_HEADLESS:

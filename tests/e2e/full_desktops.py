@@ -4,7 +4,8 @@ GNOME Shell runs nested (mutter's X11 backend, in the test's own Xvfb) with a se
 private system bus of the run's own: the shell looks for logind, accounts and the like on the
 system bus and gives up without one; on an empty one it carries on. It starts with its overview
 up, as after a login; the test leaves it with Escape, as a player would, and waits until the
-screen shows the desktop (its bottom corner and its middle the same background).
+shell tells on its bus that the overview is gone (its OverviewActive property; the screen's
+background, a picture on some releases, tells nothing).
 
 KDE Plasma is kwin_wayland on its X11 backend with plasmashell as its client, and the activity
 manager plasmashell needs before it loads its shell; the panel is up once kwin's work area
@@ -97,10 +98,8 @@ def after_start(session, env):
             session.xrun("xdotool", "mousemove", str(session.width - 2), str(session.height // 2))
             session.xrun("xdotool", "key", "Escape")
             time.sleep(1)
-            shot = session.shoot_screen()
-            corner, middle = shot.pixel(4, shot.height - 4), shot.pixel(shot.width // 2, shot.height // 2)
-            return corner == middle or "the overview is still up (%s at the bottom left, %s in the middle)" % (
-                corner, middle)
+            active = overview_active(session)
+            return active is False or "the overview is still up (the shell's OverviewActive: %s)" % active
         session.wait_for("GNOME Shell to show the desktop", desktop_shown, interval=0.5)
         return
     if session.desktop != "plasma":
@@ -116,6 +115,19 @@ def after_start(session, env):
         full = [0, 0] + list(session.logical)
         return any(a != full for a in areas) or "no panel yet (work areas %s)" % areas
     session.wait_for("Plasma's panel", panel, interval=1.0)
+
+
+def overview_active(session):
+    """Whether GNOME Shell shows its overview, as its own bus interface tells (the
+    org.gnome.Shell property OverviewActive), or a text telling why it could not be read."""
+    r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.gnome.Shell", "/org/gnome/Shell",
+                        "org.freedesktop.DBus.Properties.Get", "string:org.gnome.Shell", "string:OverviewActive"],
+                       env=session.with_session_bus(session.x_env), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       timeout=30)
+    m = re.search(r"boolean (true|false)", r.stdout.decode(errors="replace"))
+    if not m:
+        return "unread: " + (r.stderr.decode(errors="replace").strip() or r.stdout.decode(errors="replace"))[-300:]
+    return m.group(1) == "true"
 
 
 def activity_manager():
