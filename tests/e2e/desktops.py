@@ -60,7 +60,9 @@ Checked from outside the program along the way:
   shows minimise, maximise and close (title_buttons.py); a flash gone before its screenshot was
   done is noted, not judged;
 - under GNOME Shell the top bar names the program by its desktop entry, "Mnemox": the shell's
-  application for the main window (full_desktops.gnome_windows) is a desktop entry of that Name;
+  application for the main window (full_desktops.gnome_windows) is a desktop entry of that Name.
+  The program runs as a player's build does: with the entry tools/play.sh gives it
+  (tools/build-desktop-entry.sh), written in the desktop's own data folder before it starts;
 - activation: the program asks to come forward (xdg_activation_v1.activate) at most once for
   each dialog it shows and once for each return to the main window after it, so at most twice
   the dialogs drawn; under sway the main window is not marked urgent at the score.
