@@ -138,7 +138,7 @@ class Desktop(play_game.Session):
         self.main_id = None
         self.keyboard_gaps = []  # weston's, in seconds
         self.oversized = []  # the main window's frames drawn larger than the screen before it fitted
-        self.scale = args.scale
+        self.scale = getattr(args, "scale", 1)  # the Orca games take no --scale
         # The screen in the desktop's own units (Wayland's logical pixels) at its output scale.
         self.logical = (self.width // self.scale, self.height // self.scale)
         self.problems = []  # what the checks found wrong that need not end the story
