@@ -533,6 +533,14 @@ class Desktop(play_game.Session):
     def check_fixed(self, title, what):
         """No minimise or maximise for the dialog."""
         if self.wayland:
+            # The sizes asked for hold from the surface's next commit on, which may come a moment
+            # after the toplevel is made.
+            def fixed():
+                t = self.wl_window(title)
+                return t if t and t.min_size and t.min_size == t.max_size and t.min_size != (0, 0) else None
+            deadline = time.monotonic() + scaled(3)
+            while not fixed() and time.monotonic() < deadline:
+                time.sleep(0.01)
             t = self.wl_window(title)
             if not t.min_size or t.min_size != t.max_size or t.min_size == (0, 0):
                 raise Failure("%s: minimum size %s and maximum size %s: not a fixed size" % (
