@@ -7,6 +7,7 @@
 // Close is no tab stop: the dialog's keyboard order stays its own.
 
 #include <QMargins>
+#include <Qt>
 
 class QAbstractButton;
 class QWidget;
@@ -15,6 +16,10 @@ namespace vcl {
 
 // The bar and the border round the client area, as the toolkit draws its frame.
 inline constexpr QMargins OwnCaptionFrame{3, 30, 3, 3};
+
+// The flags of a dialog with a caption bar of its own: no frame at all (a title or a system
+// menu asked for would bring the frame back).
+inline constexpr Qt::WindowFlags OwnCaptionDialog = Qt::Dialog | Qt::FramelessWindowHint;
 
 // Gives the window (shown without a frame) its own caption bar; the window's layout or controls
 // keep off OwnCaptionFrame. The bar belongs to the window and goes with it.

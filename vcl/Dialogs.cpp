@@ -69,7 +69,7 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
     // Where the desktop would frame the box with buttons it has not, it draws its own caption
     // bar, inside its window: the box's contents keep off it.
     const bool ownCaption = Platform().OwnDialogCaptions();
-    box.setWindowFlags(ownCaption ? DialogFrame | Qt::FramelessWindowHint : DialogFrame);
+    box.setWindowFlags(ownCaption ? OwnCaptionDialog : DialogFrame);
     if (ownCaption) {
         box.setContentsMargins(OwnCaptionFrame);
         AddOwnCaption(&box);

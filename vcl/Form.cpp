@@ -106,7 +106,7 @@ void TForm::SetBorderStyle(TBorderStyle style)
     borderStyle_ = style;
     const bool ownCaption = style == bsDialog && Platform().OwnDialogCaptions();
     window_->setWindowFlags(style != bsDialog ? Qt::Window
-                            : ownCaption      ? DialogFrame | Qt::FramelessWindowHint
+                            : ownCaption      ? OwnCaptionDialog
                                               : DialogFrame);
     if (ownCaption)
         AddOwnCaption(window_);
