@@ -65,7 +65,7 @@ TControl::TControl(TComponent* owner, QWidget* widget)
         for (QObject* sibling : form->Widget()->children()) {
             auto* siblingWidget = qobject_cast<QWidget*>(sibling);
             TControl* control = siblingWidget ? FromWidget(siblingWidget) : nullptr;
-            if (control && control != this && control->IsWindowed()) {
+            if (control && control != this && control->Widget() == siblingWidget && control->IsWindowed()) {
                 widget_->stackUnder(siblingWidget);
                 break;
             }
@@ -121,7 +121,15 @@ void TControl::MoveTo(int left, int top)
     ApplyBounds();
 }
 
-void TControl::ApplyBounds() { widget_->setGeometry(left_ + shownShiftX_, top_ + shownShiftY_, width_, height_); }
+void TControl::ApplyBounds()
+{
+    // A control on a form lies in its client area, which may begin below a caption bar of the
+    // form's own.
+    QPoint origin;
+    if (auto* form = dynamic_cast<TForm*>(Owner()); form && widget_->parentWidget() == form->Widget())
+        origin = form->ClientOrigin();
+    widget_->setGeometry(origin.x() + left_ + shownShiftX_, origin.y() + top_ + shownShiftY_, width_, height_);
+}
 
 void TControl::SetVisible(bool visible)
 {

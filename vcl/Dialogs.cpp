@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "Application.h"
+#include "Caption.h"
 #include "Modal.h"
 #include "Platform.h"
 
@@ -65,7 +66,14 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     MessageBoxWindow box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::NoIcon,
                          QString::fromStdString(caption), body, QMessageBox::Ok);
-    box.setWindowFlags(DialogFrame);
+    // Where the desktop would frame the box with buttons it has not, it draws its own caption
+    // bar, inside its window: the box's contents keep off it.
+    const bool ownCaption = Platform().OwnDialogCaptions();
+    box.setWindowFlags(ownCaption ? OwnCaptionDialog : DialogFrame);
+    if (ownCaption) {
+        box.setContentsMargins(OwnCaptionFrame);
+        AddOwnCaption(&box);
+    }
     box.setTextFormat(Qt::PlainText);
     // The text labels the box's button: a reader reads it with the button the focus is on, and a
     // braille display keeps it there.
@@ -77,9 +85,9 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
 
     ModalShowing showing;
     showing.window = &box;
-    showing.place = [&box](const QMargins& frameGuess) {
+    showing.place = [&box, ownCaption](const QMargins& frameGuess) {
         const QMargins own = Platform().FrameOf(&box);
-        box.frame = own.isNull() ? frameGuess : own;
+        box.frame = ownCaption ? QMargins() : own.isNull() ? frameGuess : own;
     };
     showing.show = [&] {
         Platform().MessageShown(caption, text);

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Button.h"
+#include "Caption.h"
 #include "Modal.h"
 #include "Platform.h"
 
@@ -103,12 +104,29 @@ void TForm::SetText(std::string text)
 void TForm::SetBorderStyle(TBorderStyle style)
 {
     borderStyle_ = style;
-    window_->setWindowFlags(style == bsDialog ? DialogFrame : Qt::Window);
+    const bool ownCaption = style == bsDialog && Platform().OwnDialogCaptions();
+    window_->setWindowFlags(style != bsDialog ? Qt::Window
+                            : ownCaption      ? OwnCaptionDialog
+                                              : DialogFrame);
+    if (ownCaption)
+        AddOwnCaption(window_);
+    else
+        RemoveOwnCaption(window_);
+    const QMargins own = ownCaption ? OwnCaptionFrame : QMargins();
+    if (own != ownFrame_) {
+        ownFrame_ = own;
+        for (int i = 0; i < ComponentCount; ++i) {
+            if (auto* control = dynamic_cast<TControl*>(Components[i]))
+                control->MoveTo(control->GetLeft(), control->GetTop());
+        }
+    }
     ApplyBounds();
 }
 
 QMargins TForm::Frame() const
 {
+    if (!ownFrame_.isNull())
+        return ownFrame_;
     const QMargins own = Platform().FrameOf(window_);
     return own.isNull() ? frameGuess_ : own;
 }
@@ -118,13 +136,14 @@ void TForm::ApplyBounds()
     const int clientWidth = std::max(0, GetClientWidth());
     const int clientHeight = std::max(0, GetClientHeight());
     const bool fixedSize = borderStyle_ == bsDialog;
+    // A frame of the form's own lies inside its window.
     if (fixedSize)
-        window_->setFixedSize(clientWidth, clientHeight);
+        window_->setFixedSize(QSize(clientWidth, clientHeight).grownBy(ownFrame_));
     const QRect designed(left_ + FrameWidth, top_ + FrameWidth + CaptionHeight, clientWidth, clientHeight);
     fittedFrame_ = Frame();
     fittedWorkArea_ = Platform().WorkArea();
     const QRect fitted = FitIn(designed, fittedFrame_, fittedWorkArea_, fixedSize);
-    window_->setGeometry(fitted);
+    window_->setGeometry(fitted.marginsAdded(ownFrame_));
     if (fitted.size() == fittedClient_)
         return;
     fittedClient_ = fitted.size();

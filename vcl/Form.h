@@ -8,6 +8,7 @@
 #include "Controls.h"
 
 #include <QMargins>
+#include <QPoint>
 #include <QRect>
 
 #include <functional>
@@ -103,6 +104,11 @@ public:
 
     static TForm* FromWindow(const QWidget* window);
 
+    // Where the client area begins in the form's window: at its top left corner, or below the
+    // form's own caption bar where it draws one (a dialog on a desktop that would frame it with
+    // buttons it has not).
+    QPoint ClientOrigin() const { return QPoint(ownFrame_.left(), ownFrame_.top()); }
+
 protected:
     std::string GetText() const override { return caption_; }
     void SetText(std::string text) override;
@@ -127,6 +133,9 @@ private:
     std::vector<std::pair<const void*, std::function<void()>>> atFirstFrame_;
     // The frame guessed before the desktop has framed the window, and what the last fitting used.
     QMargins frameGuess_;
+    // The frame the form draws itself, round its client area inside its window (none: the
+    // desktop's).
+    QMargins ownFrame_;
     QMargins fittedFrame_;
     QRect fittedWorkArea_;
     QSize fittedClient_;

@@ -231,20 +231,42 @@ QMargins PlatformServices::FrameOf(const QWidget* window) const
 // other units than the windows' (mutter at a scale of 2 without its scaled framebuffer), and the
 // whole output with the panels. The compositor is asked itself, once; without an answer, Qt's
 // screen stands.
+void QtPlatform::AskCompositor() const
+{
+    if (roomAsked_)
+        return;
+    roomAsked_ = true;
+#ifdef MNEMOX_WITH_WAYLAND
+    waylandRoom_ = AskWaylandRoom(serverSideFrames_);
+#endif
+}
+
 QRect QtPlatform::Room() const
 {
 #ifdef MNEMOX_WITH_WAYLAND
     if (QGuiApplication::platformName() == QStringLiteral("wayland")) {
-        if (!roomAsked_) {
-            roomAsked_ = true;
-            waylandRoom_ = AskWaylandRoom();
-        }
+        AskCompositor();
         if (!waylandRoom_.isEmpty())
             return QRect(QPoint(0, 0), waylandRoom_);
     }
 #endif
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry() : QRect(0, 0, 640, 480);
+}
+
+// Qt's Wayland client draws a window's frame itself where the compositor does not (its own
+// decoration, unless it is turned off), with minimise and maximise whatever the window's flags.
+bool QtPlatform::OwnDialogCaptions() const
+{
+#ifdef MNEMOX_WITH_WAYLAND
+    if (QGuiApplication::platformName() != QStringLiteral("wayland") ||
+        qEnvironmentVariableIntValue("QT_WAYLAND_DISABLE_WINDOWDECORATION") != 0)
+        return false;
+    AskCompositor();
+    return !serverSideFrames_;
+#else
+    return false;
+#endif
 }
 
 QRect QtPlatform::WorkArea() const

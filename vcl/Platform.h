@@ -38,6 +38,10 @@ public:
     // The frame the desktop says it will draw round a window about to be shown (none when it
     // does not say).
     virtual QMargins FrameToCome(QWidget* window) { return FrameOf(window); }
+    // Whether the program draws its dialogs' caption bars itself: where the toolkit would draw
+    // the frames (a Wayland compositor that draws none) with buttons a dialog has not, the
+    // dialogs are shown without one and draw their own caption bar with its Close only.
+    virtual bool OwnDialogCaptions() const { return false; }
 
     // Notifications of what the player sees.
     virtual void WindowShown(QWidget* /*window*/) {}
@@ -60,6 +64,7 @@ public:
     QRect WorkArea() const override;
     QRect Room() const override;
     QMargins FrameToCome(QWidget* window) override;
+    bool OwnDialogCaptions() const override;
     void WindowOnScreen(QWidget* window) override;
     void WindowHidden(QWidget* window) override;
 
@@ -69,6 +74,9 @@ private:
     // The room the Wayland compositor told, asked once (empty: not asked or not told).
     mutable QSize waylandRoom_;
     mutable bool roomAsked_ = false;
+    // Whether the compositor said it draws the windows' frames itself (asked with the room).
+    mutable bool serverSideFrames_ = false;
+    void AskCompositor() const;
 };
 
 // The platform in use; QtPlatform unless another has been installed.

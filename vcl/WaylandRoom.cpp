@@ -25,6 +25,7 @@ struct Probe {
     int width = 0, height = 0;             // the last size configured
     int boundsWidth = 0, boundsHeight = 0; // the last bounds
     bool configured = false;
+    bool serverSide = false; // the compositor has answered that it draws the window's frame
 };
 
 void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version)
@@ -78,7 +79,10 @@ void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener toplevelListener = {ToplevelConfigure, ToplevelClose, ToplevelBounds,
                                                 ToplevelCapabilities};
 
-void DecorationMode(void*, zxdg_toplevel_decoration_v1*, std::uint32_t) {}
+void DecorationMode(void* data, zxdg_toplevel_decoration_v1*, std::uint32_t mode)
+{
+    static_cast<Probe*>(data)->serverSide = mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE;
+}
 
 const zxdg_toplevel_decoration_v1_listener decorationListener = {DecorationMode};
 
@@ -105,6 +109,13 @@ void AwaitConfigure(wl_display* display, const Probe& probe)
 
 QSize AskWaylandRoom()
 {
+    bool serverSideFrames = false;
+    return AskWaylandRoom(serverSideFrames);
+}
+
+QSize AskWaylandRoom(bool& serverSideFrames)
+{
+    serverSideFrames = false;
     wl_display* display = wl_display_connect(nullptr);
     if (!display)
         return {};
@@ -125,7 +136,7 @@ QSize AskWaylandRoom()
         zxdg_toplevel_decoration_v1* decoration = nullptr;
         if (probe.decorations) {
             decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(probe.decorations, toplevel);
-            zxdg_toplevel_decoration_v1_add_listener(decoration, &decorationListener, nullptr);
+            zxdg_toplevel_decoration_v1_add_listener(decoration, &decorationListener, &probe);
             zxdg_toplevel_decoration_v1_set_mode(decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
         }
         xdg_toplevel_set_maximized(toplevel);
@@ -135,6 +146,7 @@ QSize AskWaylandRoom()
             room = QSize(probe.width, probe.height);
         else if (probe.configured && probe.boundsWidth > 0 && probe.boundsHeight > 0)
             room = QSize(probe.boundsWidth, probe.boundsHeight);
+        serverSideFrames = probe.serverSide;
         if (decoration)
             zxdg_toplevel_decoration_v1_destroy(decoration);
         xdg_toplevel_destroy(toplevel);

@@ -87,6 +87,10 @@ import play_game  # noqa: E402
 import run_processes  # noqa: E402
 import full_desktops  # noqa: E402
 import title_buttons  # noqa: E402
+
+# The height of the caption bar a dialog draws itself where Qt would frame it (Qt's decoration's
+# title bar: 30 units above the client area, an outline of 3 round it).
+OWN_CAPTION_BAR = 30
 import wayland_trace  # noqa: E402
 from play_game import WAIT, Failure, Shot, die_with_parent, install, scaled  # noqa: E402
 
@@ -679,6 +683,10 @@ class Desktop(play_game.Session):
             # as wide on each side as at the bottom; the rest is the title bar.
             w, h = t.geometry[2:]
             self.title_bar = (h - t.min_size[1]) - (w - t.min_size[0]) // 2
+            if self.title_bar <= 0 and (w, h) == tuple(t.min_size):
+                # A dialog shown without Qt's frame, drawing its own caption bar inside its
+                # window: as high as Qt's decoration's, which the main window keeps.
+                self.title_bar = OWN_CAPTION_BAR
             if self.title_bar <= 0:
                 self.title_notes.append("the program's windows have no title bar of their own drawing (%s: window "
                                         "geometry %s, content %s)" % (what, t.geometry, t.min_size))
