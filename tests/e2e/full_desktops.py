@@ -65,7 +65,16 @@ def gnome_command(session, env):
     for name in ("config", "cache", "data"):
         os.makedirs(os.path.join(home, name), exist_ok=True)
     env.update(XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"),
-               XDG_DATA_HOME=os.path.join(home, "data"), GSETTINGS_BACKEND="memory")
+               XDG_DATA_HOME=os.path.join(home, "data"), GSETTINGS_BACKEND="keyfile")
+    # The shell's settings are its defaults but for its banners: it tells of what it misses in the
+    # run's bare session (no display manager to lock the screen with) in notifications that drop
+    # over the top of the screen, over the game's title bars. Do not disturb, as a player in a
+    # game may have set it; and no screen lock, which this session could not give.
+    settings = os.path.join(home, "config", "glib-2.0", "settings")
+    os.makedirs(settings, exist_ok=True)
+    with open(os.path.join(settings, "keyfile"), "w") as f:
+        f.write("[org/gnome/desktop/notifications]\nshow-banners=false\n\n"
+                "[org/gnome/desktop/screensaver]\nlock-enabled=false\n")
     socket = session.private("system_bus")
     config = session.private("system-bus.conf")
     bus_config(config, socket)

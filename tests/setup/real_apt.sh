@@ -54,7 +54,7 @@ setsid -f "$source_dir/tests/setup/after_exit.sh" $$ "$(sed -n 's/^.*) [^ ]* \([
 
 # The user's copy of the set-up scripts, and the dpkg-query that reports the one package missing.
 mkdir -p "$tree/tools" "$tree/bin" "$tree/home" &&
-    cp "$source_dir/tools/play.sh" "$source_dir/tools/packages.sh" "$tree/tools/" || exit 1
+    cp "$source_dir/tools/play.sh" "$source_dir/tools/packages.sh" "$source_dir/tools/build-desktop-entry.sh" "$tree/tools/" || exit 1
 cat >"$tree/bin/dpkg-query" <<STUB
 #!/bin/sh
 for arg; do [ "\$arg" = "$missing" ] && exit 1; done

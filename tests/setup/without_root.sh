@@ -165,7 +165,7 @@ printf '#!/bin/sh\necho "cmake $*" >>"%s"\n' "$work/build/calls" >"$dir/cmake"
 chmod +x "$dir/cmake"
 tree=$work/build/tree
 mkdir -p "$tree/tools" "$tree/build/release/ui"
-cp "$source_dir/tools/play.sh" "$source_dir/tools/packages.sh" "$tree/tools/"
+cp "$source_dir/tools/play.sh" "$source_dir/tools/packages.sh" "$source_dir/tools/build-desktop-entry.sh" "$tree/tools/"
 printf '#!/bin/sh\necho "the program $*" >>"%s"\n' "$work/build/calls" >"$tree/build/release/ui/mnemox"
 chmod +x "$tree/build/release/ui/mnemox"
 out=$(PATH=$dir DISPLAY=:99 "$tree/tools/play.sh" </dev/null 2>&1)
