@@ -83,6 +83,9 @@ public:
     void SetRoom(int width, int height);
     // The frame a desktop draws round every window (none by default, as on a bare X server).
     void SetDesktopFrame(const QMargins& frame) { frame_ = frame; }
+    // Whether dialogs draw their own caption bar (a Wayland desktop where the toolkit would frame
+    // them with minimise and maximise); for dialogs made after.
+    void SetOwnDialogCaptions(bool own) { ownCaptions_ = own; }
     // The simulated time a window's painted frame takes to reach the screen.
     void SetFrameDelay(long long ms) { frameDelay_ = ms; }
     void RefuseTimers(bool refuse) { refuseTimers_ = refuse; }
@@ -110,6 +113,7 @@ public:
     QRect Room() const override { return room_.isEmpty() ? PlatformServices::Room() : room_; }
     QRect WorkArea() const override { return room_.isEmpty() ? PlatformServices::WorkArea() : room_; }
     QMargins FrameOf(const QWidget* /*window*/) const override { return frame_; }
+    bool OwnDialogCaptions() const override { return ownCaptions_; }
     void WindowShown(QWidget* window) override;
     void WindowHidden(QWidget* window) override;
     void WindowOnScreen(QWidget* /*window*/) override { now_ += frameDelay_; }
@@ -149,6 +153,7 @@ private:
     long long holdUntil_ = 0;
     int busy_ = 0;
     bool refuseTimers_ = false;
+    bool ownCaptions_ = false;
     int screenWidth_ = 640;
     int screenHeight_ = 480;
     QMargins frame_;

@@ -2,8 +2,11 @@
 
 #include "LayerFixture.h"
 
+#include "Caption.h"
 #include "Modal.h"
+#include "SystemInput.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -193,6 +196,35 @@ TEST_F(LayerTest, CloseInItsThreeCases)
     // The main form: the run ends.
     form->Close();
     EXPECT_TRUE(app->Terminated);
+}
+
+// Where dialogs draw their own caption bar, the client area lies below it, the window is as large
+// as with the desktop's frame, and the bar's Close (no tab stop) ends the showing as the system
+// menu's Close does.
+TEST_F(LayerTest, ADialogsOwnCaptionBarHoldsItsClientAreaAndClosesIt)
+{
+    h.SetOwnDialogCaptions(true);
+    TSampleDialog* own = nullptr;
+    app->CreateForm(own);
+    QAbstractButton* close = vcl::OwnCaptionClose(own->Widget());
+    ASSERT_NE(close, nullptr);
+    vcl::TModalResult result = -1;
+    form->Button1->OnClick = [&](vcl::TObject*) { result = own->ShowModal(); };
+    h.Click(form->Button1).In(own).Do("the caption bar's Close clicked", [&] {
+        QWidget* window = own->Widget();
+        const QMargins bar = vcl::OwnCaptionFrame;
+        EXPECT_EQ(own->Button1->Widget()->geometry().topLeft(), QPoint(bar.left() + 10, bar.top() + 10));
+        EXPECT_EQ(window->size(), QSize(own->ClientWidth + bar.left() + bar.right(),
+                                        own->ClientHeight + bar.top() + bar.bottom()));
+        EXPECT_EQ(close->focusPolicy(), Qt::NoFocus);
+        EXPECT_TRUE(own->Button1->Focused());
+        harness::input::Click(window->windowHandle(), close->mapTo(window, close->rect().center()));
+    });
+    h.Play();
+    EXPECT_EQ(result, vcl::mrCancel);
+    EXPECT_FALSE(own->Visible);
+    EXPECT_TRUE(form->events.empty()) << form->events.front();
+    EXPECT_TRUE(form->Button1->Focused());
 }
 
 TEST_F(LayerTest, RunEndsWhenTheMainFormIsClosed)
