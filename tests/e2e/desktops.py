@@ -119,6 +119,14 @@ SENTENCES = [
     "it is a hot day",
 ]
 
+# The main window's push buttons as designed (w, h): each row's "Click Me" (its hint in the
+# recall), "Enter Match" (in the recall only) and "Help"; and its two coloured radio buttons.
+ROW_BUTTONS = [(147, 33), (139, 33), (139, 33), (147, 33)]
+ENTER_MATCH, HELP_FACE = (109, 33), (89, 33)
+RADIO_STRIP = [((255, 255, 0), (201, 17)), ((0, 255, 0), (201, 19))]  # yellow, then lime
+SILVER = (192, 192, 192)  # a button's face in the classic palette
+DIALOG_BUTTONS = {"the message box": "box", "Help": HELP_FACE, "the score": HELP_FACE}  # the flash has none
+LAYOUT_BOTTOM = 434  # the lowest control's bottom edge (the answer box's), in the design's pixels
 LAST_RESORT = 540  # seconds; the tests' TIMEOUT is 600
 AFTER_CLOSE = 0.05  # seconds from a dialog's closing to the player's next key
 NOT_DRAWN = wayland_trace.Toplevel(-1, None, None)  # a toplevel not made yet
@@ -671,6 +679,132 @@ class Desktop(play_game.Session):
                 what, len(fields), count, " inside the window's frame" if inner else "",
                 ", ".join(rect_text(f) for f in fields) or "none", name))
 
+    def main_room(self):
+        """The main window's client area on the screen (screen pixels), where the desktop tells
+        it: X11's client window, kwin's client rectangle, sway's window rectangle; else None."""
+        s = self.scale
+        if not self.wayland:
+            return x_rect(self, self.main_id)[0]
+        if getattr(self, "kwin_client", None):
+            return tuple(v * s for v in self.kwin_client)
+        if self.desktop == "sway":
+            node = self.sway_node(MAIN)[0]
+            r, c = node["rect"], node["window_rect"]
+            return tuple(v * s for v in (r["x"] + c["x"], r["y"] + c["y"], c["width"], c["height"]))
+        return None
+
+    def squeezed(self, room):
+        """Whether the main window's client area is lower than its layout, so that the program
+        has moved controls in over others (a small screen under a panel)."""
+        if room:
+            return room[3] < LAYOUT_BOTTOM * self.scale
+        main = self.wl_window(MAIN)
+        height = main.geometry[3] - (OWN_CAPTION_BAR + 6 if self.client_drawn else 0) if main and main.geometry else 0
+        return height < LAYOUT_BOTTOM
+
+    def check_buttons(self, what, sizes, shot, strip=True):
+        """The main window's push buttons on the screen: for each designed size, as many button
+        faces (silver regions inside a bevel, a little smaller than the button) as the layout has
+        buttons of it, each whole on the screen and inside the window's client area where the
+        desktop tells it; and the radio buttons' coloured strips, whole. In a window lower than
+        its layout the program lays controls over others: there the faces found must lie inside
+        the window, and their count is noted."""
+        if not self.can_shoot:
+            return
+        s = self.scale
+        room = self.main_room()
+        squeezed = self.squeezed(room)
+
+        def found(colour, size, slack):
+            w, h = size
+            return [r[:4] for r in full_desktops.colour_regions(shot, colour)
+                    if (w - slack) * s <= r[2] <= w * s and (h - slack) * s <= r[3] <= h * s]
+        wanted = [(SILVER, size, 6, sizes.count(size)) for size in sorted(set(sizes))]
+        if strip:
+            wanted += [(colour, size, 3, 1) for colour, size in RADIO_STRIP]
+        short, outside, seen = [], [], []
+        for colour, size, slack, count in wanted:
+            faces = found(colour, size, slack)
+            seen += faces
+            outside += [f for f in faces if room and not inside(f, room)]
+            if len(faces) < count:
+                short.append("%d of %d %s of %dx%d" % (len(faces), count, "button faces" if colour == SILVER
+                                                        else "radio strips", size[0] * s, size[1] * s))
+        name = "%s-buttons.png" % re.sub(r"\W+", "-", what).strip("-")
+        if outside:
+            shot.save_png(os.path.join(self.shots, name))
+            self.problems.append("%s: controls outside the main window's client area %s: %s (see %s)" % (
+                what, rect_text(room), ", ".join(rect_text(f) for f in outside), name))
+        if short and squeezed:
+            self.title_notes.append("%s: in a window lower than its layout, controls lie over others: %s" % (
+                what, "; ".join(short)))
+        elif short:
+            shot.save_png(os.path.join(self.shots, name))
+            self.problems.append("%s: %s whole on the screen%s (found %s; see %s)" % (
+                what, "; ".join(short), " inside the window" if room else "",
+                ", ".join(rect_text(f) for f in seen) or "none", name))
+
+    def dialog_rect(self, title, what):
+        """The dialog's frame on the screen and the work area there (screen pixels), and its
+        client area, as the desktop holds them: X11's frame extents and _NET_WORKAREA, kwin's
+        frame and area, sway's container and output; else (None, None, None)."""
+        s = self.scale
+        if not self.wayland:
+            wid = self.x_window(title)
+            return x_rect(self, wid) if wid else (None, None, None)
+        if self.desktop in ("kwin", "plasma"):
+            windows = [w for w in full_desktops.window_list(self) if w.get("caption") == title
+                       and w.get("pid") == self.program.pid]
+            if not windows:
+                return None, None, None
+            w = windows[0]
+            return tuple(tuple(v * s for v in w[k]) for k in ("client", "frame", "area"))
+        if self.desktop == "sway":
+            node, output = self.sway_node(title)
+            r, c, o = node["rect"], node["window_rect"], output["rect"]
+            client = (r["x"] + c["x"], r["y"] + c["y"], c["width"], c["height"])
+            frame = (r["x"], r["y"], r["width"], r["height"])
+            return tuple(tuple(v * s for v in q) for q in (client, frame, (o["x"], o["y"], o["width"], o["height"])))
+        return None, None, None
+
+    def check_dialog(self, title, what, shot, button, client=None):
+        """The dialog whole on the screen: its frame inside the screen and the work area where the
+        desktop tells them, and its button's face (button: a designed size, or None for a
+        message box's, Qt's own) inside its client area (or client, where the screen shows it)."""
+        if not self.can_shoot:
+            return
+        s = self.scale
+        frame = area = None
+        if client is None:
+            try:
+                client, frame, area = self.dialog_rect(title, what)
+            except (Failure, subprocess.SubprocessError):
+                client = None  # gone meanwhile (a flash)
+        if client is None:
+            self.title_notes.append("%s: its place on the screen unread" % what)
+            return
+        name = "%s-on-screen.png" % re.sub(r"\W+", "-", what).strip("-")
+        screen = (0, 0, self.width, self.height)
+        for room, where in ((screen, "screen"), (area, "work area")):
+            for r, part in ((frame, "frame"), (client, "client area")):
+                if room and r and not inside(r, room):
+                    shot.save_png(os.path.join(self.shots, name))
+                    self.problems.append("%s: its %s %s is not inside the %s %s (see %s)" % (
+                        what, part, rect_text(r), where, rect_text(room), name))
+        if not button:
+            return
+        if button == "box":
+            fits = lambda r: 40 * s <= r[2] <= 160 * s and 16 * s <= r[3] <= 40 * s
+        else:
+            fits = lambda r: (button[0] - 6) * s <= r[2] <= button[0] * s and (button[1] - 6) * s <= r[3] <= button[1] * s
+        faces = [r[:4] for r in full_desktops.colour_regions(shot, SILVER, client) if fits(r)]
+        faces = [f for f in faces if inside(f, client)]
+        if not faces:
+            shot.save_png(os.path.join(self.shots, name))
+            self.problems.append("%s: no button face%s whole inside its client area %s (see %s)" % (
+                what, " of %dx%d" % (button[0] * s, button[1] * s) if button != "box" else "",
+                rect_text(client), name))
+
     def check_title_buttons(self, t, what, without, with_dialog, fleeting=False):
         """Where the program draws its title bars: the dialog of toplevel t, found on the screen
         (with_dialog against without, a screenshot without it), shows a close button and no
@@ -706,6 +840,7 @@ class Desktop(play_game.Session):
             # A flash that left the screen before the screenshot was done: no title bar there.
             self.title_notes.append("%s was gone from the screen before its screenshot was done" % what)
             return
+        self.check_dialog(None, what, with_dialog, DIALOG_BUTTONS.get(what), client=rect)
         blobs = title_buttons.glyphs(with_dialog, rect, self.title_bar, s)
         found = title_buttons.buttons(blobs, rect, s, getattr(self, "button_pitch", None))
         shown = ", ".join(title_buttons.blob_text(b) for b in blobs) or "none"
@@ -802,6 +937,21 @@ class Desktop(play_game.Session):
 # --- the story -----------------------------------------------------------------------------------
 
 
+def x_rect(s, wid):
+    """An X11 window's client rectangle, its frame (with _NET_FRAME_EXTENTS) and the work area."""
+    info = s.run("xwininfo", "-id", str(wid))
+    x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+    y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+    w = int(re.search(r"Width:\s+(\d+)", info).group(1))
+    h = int(re.search(r"Height:\s+(\d+)", info).group(1))
+    extents = re.findall(r"\d+", s.run("xprop", "-id", str(wid), "_NET_FRAME_EXTENTS", check=False))
+    left, right, top, bottom = (int(v) for v in extents[-4:]) if len(extents) >= 4 else (0, 0, 0, 0)
+    work = [int(v) for v in re.findall(r"\d+", s.run("xprop", "-root", "_NET_WORKAREA", check=False))[:4]]
+    if len(work) < 4:
+        work = [0, 0, s.width, s.height]
+    return (x, y, w, h), (x - left, y - top, w + left + right, h + top + bottom), tuple(work)
+
+
 def inside(r, room):
     return r[0] >= room[0] and r[1] >= room[1] and r[0] + r[2] <= room[0] + room[2] and r[1] + r[3] <= room[1] + room[3]
 
@@ -889,6 +1039,8 @@ def play(s):
         s.step = "the message box's title bar"
         s.check_title_buttons(s.wl_window(BOX), "the message box", before, with_box)
         s.title_shots = None
+        if not s.client_drawn:
+            s.check_dialog(BOX, "the message box", with_box, "box")
     # A click on the main window, away from the box.
     s.click_at(max(2, s.width // 12), s.height - max(8, s.height // 12))
     s.settled("after the click")
@@ -906,6 +1058,8 @@ def play(s):
     s.check_fixed(HELP, "Help")
     time.sleep(scaled(2.5))  # long enough for its first frame to be compared, whatever its caret does
     with_help = (s.wl_window(HELP), s.shoot()) if s.client_drawn else None
+    if s.can_shoot and not s.client_drawn:
+        s.check_dialog(HELP, "Help", s.shoot(), HELP_FACE)
     close_then_key(s, HELP, "Help", ["alt+x"], ["Return"], HELP)
     s.settled("Help again")  # given the keyboard, as a player sees it come up before typing to it
     s.key("alt+x")
@@ -926,6 +1080,7 @@ def play(s):
         if s.can_shoot:
             s.settled("row %d's box" % row, 0.5)
             s.check_controls("row %d's box, empty" % row, 505, 1)
+            s.check_buttons("row %d's box, empty" % row, ROW_BUTTONS + [HELP_FACE], s.last_shot)
         s.type(sentence)
         if row < 4:
             s.key(*(["shift+Tab"] * (4 - row)), "Return")
@@ -933,10 +1088,14 @@ def play(s):
     s.step = "the flashes"
     open_dialog(s, FLASH, "the Shuffling Words flash", "Down")
     with_flash = shoot_flash(s)
+    if s.can_shoot and not s.client_drawn:
+        s.check_dialog(FLASH, "the flash", s.shoot(), None)
     s.wait_closed(FLASH, "the flash to close")
     s.settled("the answer box")
     answer_box = s.shoot() if s.can_shoot else None
     s.check_controls("the main window with the answer box", 560, 1, answer_box)
+    if answer_box:
+        s.check_buttons("the main window with the answer box", ROW_BUTTONS + [ENTER_MATCH, HELP_FACE], answer_box)
     for number in range(1, 5):
         time.sleep(AFTER_CLOSE)
         s.type("not it")
@@ -952,6 +1111,8 @@ def play(s):
     s.settled("the score")
     s.check_not_urgent("the score")
     with_score = (s.wl_window(SCORE), s.shoot()) if s.client_drawn else None
+    if s.can_shoot and not s.client_drawn:
+        s.check_dialog(SCORE, "the score", s.shoot(), HELP_FACE)
     s.key("Return")
     s.wait_closed(SCORE, "the score to close")
     if s.client_drawn:

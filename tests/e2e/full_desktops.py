@@ -26,6 +26,10 @@ the test's takes the portal's name and asks.
 
 white_fields() finds, on a screenshot, the whole white fields of at least a given size: an
 empty text box is one (its text field, inside its border), whatever the fonts.
+
+colour_regions() finds the connected regions of one colour: a push button's face (the classic
+palette's silver inside its bevel) is one, its caption and focus rectangle inside it whatever
+the fonts, and so is a coloured radio button's strip round its indicator and text.
 """
 
 import glob
@@ -282,3 +286,68 @@ def white_fields(shot, min_w, min_h, region=None):
                 still.append([a, b, y])
         open_fields = still
     return done
+
+
+def colour_regions(shot, colour, region=None):
+    """The connected regions (x, y, w, h, pixels) of exactly that colour on the screenshot, as
+    their bounding boxes and the number of their pixels: runs of the colour, row by row, joined
+    where they touch the runs of the row above."""
+    x0, y0, w, h = region or (0, 0, shot.width, shot.height)
+    x0, y0 = max(0, x0), max(0, y0)
+    x1, y1 = min(shot.width, x0 + w), min(shot.height, y0 + h)
+    pattern = re.compile(b"(?:%s)+" % re.escape(bytes(colour)))
+    parent = []
+    boxes = []  # per run: [left, top, right, bottom, pixels] at its root
+
+    def root(i):
+        while parent[i] != i:
+            parent[i] = parent[parent[i]]
+            i = parent[i]
+        return i
+
+    def join(a, b):
+        a, b = root(a), root(b)
+        if a == b:
+            return
+        parent[b] = a
+        p, q = boxes[a], boxes[b]
+        boxes[a] = [min(p[0], q[0]), min(p[1], q[1]), max(p[2], q[2]), max(p[3], q[3]), p[4] + q[4]]
+
+    stride = shot.width * 3
+    above = []  # (left, right, run index) of the row above
+    for y in range(y0, y1):
+        row = shot.rgb[y * stride + x0 * 3:y * stride + x1 * 3]
+        runs = []
+        pos = 0
+        while True:
+            m = pattern.search(row, pos)
+            if not m:
+                break
+            start = m.start()
+            if start % 3:  # a run that begins inside a pixel
+                pos = start + 1
+                continue
+            end = start + (m.end() - start) // 3 * 3
+            pos = max(end, start + 3)
+            if end == start:
+                continue
+            a, b = x0 + start // 3, x0 + end // 3
+            index = len(parent)
+            parent.append(index)
+            boxes.append([a, y, b, y + 1, b - a])
+            runs.append((a, b, index))
+        i = 0
+        for a, b, index in runs:
+            while i < len(above) and above[i][1] <= a:
+                i += 1
+            j = i
+            while j < len(above) and above[j][0] < b:
+                join(above[j][2], index)
+                j += 1
+        above = runs
+    found = []
+    for i in range(len(parent)):
+        if parent[i] == i:
+            left, top, right, bottom, pixels = boxes[i]
+            found.append((left, top, right - left, bottom - top, pixels))
+    return found
