@@ -54,6 +54,17 @@ Checked from outside the program along the way:
   client area as kwin holds it; kwin's frame of the main window (title bar and borders) lies
   inside the screen and inside kwin's work area (Plasma's panel left out), read through kwin's
   scripting; sway's container lies inside its output;
+- the main window's push buttons (each row's, "Help", and "Enter Match" in the recall) are whole
+  on the screen with each row's box and with the answer box: as many button faces of each
+  designed size (silver regions inside their bevels, full_desktops.colour_regions) as the layout
+  has, and the two radio buttons' coloured strips, inside the client area where the desktop
+  tells it (X11, kwin, sway); in a window lower than its layout (a small screen under a panel),
+  where the program lays controls over others, the count is noted and the faces found must lie
+  inside the window;
+- every dialog is whole on the screen: its frame and client area inside the screen and the work
+  area (X11's frame extents and _NET_WORKAREA, kwin's frame and area, sway's container and
+  output; where the program draws its title bars, its place found on the screen), and its button
+  (Help's Close, the score's OK: 89x33; the message box's, of Qt's size) a whole face inside it;
 - where the program draws its own title bars (weston, mutter, GNOME Shell: Qt's decoration),
   each dialog, found on the screenshot as the place of its window's size that changed when it
   came up, shows a close button at its title bar's right end and no other, while the main window
