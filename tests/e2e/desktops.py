@@ -697,7 +697,7 @@ class Desktop(play_game.Session):
         if not self.wayland:
             return x_rect(self, self.main_id)[0]
         if getattr(self, "kwin_client", None):
-            return tuple(v * s for v in self.kwin_client)
+            return tuple(round(v * s) for v in self.kwin_client)
         if self.desktop == "sway":
             node = self.sway_node(MAIN)[0]
             r, c = node["rect"], node["window_rect"]
@@ -769,7 +769,7 @@ class Desktop(play_game.Session):
             if not windows:
                 return None, None, None
             w = windows[0]
-            return tuple(tuple(v * s for v in w[k]) for k in ("client", "frame", "area"))
+            return tuple(tuple(round(v * s) for v in w[k]) for k in ("client", "frame", "area"))
         if self.desktop == "sway":
             node, output = self.sway_node(title)
             r, c, o = node["rect"], node["window_rect"], output["rect"]

@@ -292,7 +292,7 @@ def colour_regions(shot, colour, region=None):
     """The connected regions (x, y, w, h, pixels) of exactly that colour on the screenshot, as
     their bounding boxes and the number of their pixels: runs of the colour, row by row, joined
     where they touch the runs of the row above."""
-    x0, y0, w, h = region or (0, 0, shot.width, shot.height)
+    x0, y0, w, h = (round(v) for v in region or (0, 0, shot.width, shot.height))  # kwin 6's may be fractions
     x0, y0 = max(0, x0), max(0, y0)
     x1, y1 = min(shot.width, x0 + w), min(shot.height, y0 + h)
     pattern = re.compile(b"(?:%s)+" % re.escape(bytes(colour)))
