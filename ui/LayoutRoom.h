@@ -19,3 +19,17 @@ struct TSpan {
 //   and one that would then start before the span that preceded it starts with it.
 // Every span no longer than the room ends inside it; a longer one starts at 0 or after.
 std::vector<int> KeepInRoom(const std::vector<TSpan>& spans, int room);
+
+// The spans as far as they must be shown: a span that others lie on (made after it, within it in
+// both directions: a panel under its controls) needs to reach only the end of the last of them;
+// its bare rest may be cut. `across` holds the same controls' spans in the other direction.
+std::vector<TSpan> ShownSpans(const std::vector<TSpan>& spans, const std::vector<TSpan>& across);
+
+// The starts that take the layout in towards a room it runs past, by closing up the gaps in it:
+// each span, by its start, moves back by as much as the layout runs past the room, but never so
+// far that it would come onto a span before it that it lay clear of (one that it overlaps across
+// and that ended before it started), nor further than a span before it that it overlaps in both
+// directions (they keep their overlap). Nothing comes to overlap anything it did not overlap in
+// the design; the layout may still run past the room where its gaps are too few, which
+// KeepInRoom then takes in.
+std::vector<int> CloseUpInRoom(const std::vector<TSpan>& spans, const std::vector<TSpan>& across, int room);

@@ -254,6 +254,21 @@ void TForm1::CenterControls(TForm* form)
 // which the score dialog follows.
 void TForm1::FormResize(TObject* /*Sender*/) { KeepControlsInClientArea(); }
 
+namespace {
+
+// The starts of the controls along one direction in a room of that length: the gaps closed up
+// first, then what still runs past the room taken in; a panel is cut past its controls.
+std::vector<int> FitInRoom(const std::vector<TSpan>& spans, const std::vector<TSpan>& across, int room)
+{
+    std::vector<TSpan> shown = ShownSpans(spans, across);
+    const std::vector<int> closed = CloseUpInRoom(shown, across, room);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        shown[i].start = closed[i];
+    return KeepInRoom(shown, room);
+}
+
+} // namespace
+
 void TForm1::KeepControlsInClientArea()
 {
     if (!adapted_)
@@ -268,8 +283,8 @@ void TForm1::KeepControlsInClientArea()
         across.push_back({control->Left, control->Width});
         down.push_back({control->Top, control->Height});
     }
-    const std::vector<int> lefts = KeepInRoom(across, FittedClientWidth());
-    const std::vector<int> tops = KeepInRoom(down, FittedClientHeight());
+    const std::vector<int> lefts = FitInRoom(across, down, FittedClientWidth());
+    const std::vector<int> tops = FitInRoom(down, across, FittedClientHeight());
     for (std::size_t i = 0; i < controls.size(); ++i)
         controls[i]->SetShownShift(lefts[i] - across[i].start, tops[i] - down[i].start);
 }

@@ -21,6 +21,7 @@ struct RoomCase {
     int roomWidth, roomHeight; // 0 x 0: the screen, as on X11
     QMargins frame;            // the desktop's frame (Qt's own on Wayland)
     std::optional<std::pair<int, int>> moved; // how far every control moved, where the layout fits
+    bool tight; // too little room for the layout's gaps to take it in: controls may come closer
 };
 
 std::ostream& operator<<(std::ostream& out, const RoomCase& c) { return out << c.name; }
@@ -28,18 +29,20 @@ std::ostream& operator<<(std::ostream& out, const RoomCase& c) { return out << c
 const QMargins qtFrame(3, 30, 3, 3); // Qt's own title bar on weston and mutter
 
 const RoomCase rooms[] = {
-    {"Plain640x480", 640, 480, 0, 0, QMargins(), std::pair(0, 0)},
-    {"Screen800x600", 800, 600, 0, 0, QMargins(), std::pair(80, 60)},
-    {"Screen1920x1080", 1920, 1080, 0, 0, QMargins(), std::pair(640, 300)},
+    {"Plain640x480", 640, 480, 0, 0, QMargins(), std::pair(0, 0), false},
+    {"Screen800x600", 800, 600, 0, 0, QMargins(), std::pair(80, 60), false},
+    {"Screen1920x1080", 1920, 1080, 0, 0, QMargins(), std::pair(640, 300), false},
     // mutter at a scale of 2 without its scaled framebuffer: the screen is 3840 x 2160, the
     // window is given 1920 x 1048 under the top bar.
-    {"MutterScale2", 3840, 2160, 1920, 1048, qtFrame, std::pair(640, 284)},
+    {"MutterScale2", 3840, 2160, 1920, 1048, qtFrame, std::pair(640, 284), false},
     // kwin's own title bar is outside the room it gives.
-    {"KwinServerFrame", 1920, 1080, 1920, 1051, QMargins(), std::pair(640, 285)},
+    {"KwinServerFrame", 1920, 1080, 1920, 1051, QMargins(), std::pair(640, 285), false},
     // GNOME's top bar leaves 640 x 448, Qt's title bar takes 30 of it: a client area of 634 x 415.
-    {"Gnome640x448", 640, 480, 640, 448, qtFrame, std::nullopt},
-    {"Framed640x480", 640, 480, 0, 0, QMargins(1, 28, 1, 4), std::nullopt},
-    {"Tiny320x240", 640, 480, 320, 240, qtFrame, std::nullopt},
+    {"Gnome640x448", 640, 480, 640, 448, qtFrame, std::nullopt, false},
+    {"Framed640x480", 640, 480, 0, 0, QMargins(1, 28, 1, 4), std::nullopt, false},
+    // Plasma's panel and kwin's own title bar leave a client area of 640 x 407.
+    {"Plasma640x480", 640, 480, 640, 407, QMargins(), std::nullopt, true},
+    {"Tiny320x240", 640, 480, 320, 240, qtFrame, std::nullopt, true},
 };
 
 class RoomTest : public GameFixture, public ::testing::WithParamInterface<RoomCase> {};
@@ -80,21 +83,46 @@ TEST_P(RoomTest, EveryControlLiesInsideTheClientAreaInItsOrder)
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const QRect place = controls[i]->Widget()->geometry();
         EXPECT_EQ(place.size(), designed[i].size()) << controls[i]->Name();
-        if (place.width() <= client.width() && place.height() <= client.height()) {
-            EXPECT_TRUE(client.contains(place)) << controls[i]->Name() << " at " << place.x() << "," << place.y();
+        // A panel that controls made after it lie on needs to be shown only as far as they reach.
+        QRect onIt;
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            if (designed[i].contains(designed[j]))
+                onIt |= designed[j];
+        }
+        QRect shown = place;
+        if (!onIt.isNull()) {
+            shown.setRight(place.left() + (onIt.right() - designed[i].left()));
+            shown.setBottom(place.top() + (onIt.bottom() - designed[i].top()));
+        }
+        if (shown.width() <= client.width() && shown.height() <= client.height()) {
+            EXPECT_TRUE(client.contains(shown)) << controls[i]->Name() << " at " << place.x() << "," << place.y();
         }
         if (c.moved) {
             EXPECT_EQ(place.topLeft(), designed[i].topLeft() + QPoint(c.moved->first, c.moved->second))
                 << controls[i]->Name();
         }
+        // Controls keep their order where one lies above or beside the other; controls that
+        // overlapped in the design overlap no more than they did, and those that lay clear of
+        // each other still do.
         for (std::size_t j = 0; j < controls.size(); ++j) {
+            if (i == j)
+                continue;
             const QRect other = controls[j]->Widget()->geometry();
-            if (designed[i].y() < designed[j].y()) {
+            const bool acrossX = designed[i].left() <= designed[j].right() && designed[j].left() <= designed[i].right();
+            const bool acrossY = designed[i].top() <= designed[j].bottom() && designed[j].top() <= designed[i].bottom();
+            if (acrossX && designed[i].y() < designed[j].y()) {
                 EXPECT_LE(place.y(), other.y()) << controls[i]->Name() << " above " << controls[j]->Name();
             }
-            if (designed[i].x() < designed[j].x()) {
+            if (acrossY && designed[i].x() < designed[j].x()) {
                 EXPECT_LE(place.x(), other.x()) << controls[i]->Name() << " left of " << controls[j]->Name();
             }
+            if (c.tight)
+                continue;
+            const QRect was = designed[i].intersected(designed[j]);
+            const QRect now = place.intersected(other);
+            EXPECT_LE(now.height() * now.width(), std::max(0, was.height() * was.width()) + 0)
+                << controls[i]->Name() << " over " << controls[j]->Name() << ": " << now.width() << "x"
+                << now.height();
         }
     }
     // The score dialog stands level with the recall panel as adapted.
