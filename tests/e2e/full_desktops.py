@@ -247,6 +247,25 @@ def desktop_entry_name(env, entry_id):
     return None
 
 
+def pixel_runs(row, pattern, x0):
+    """The runs (left, right) of whole pixels that the pattern matches in a row of RGB bytes whose
+    first pixel is at x0."""
+    runs = []
+    pos = 0
+    while True:
+        m = pattern.search(row, pos)
+        if not m:
+            return runs
+        start = m.start()
+        if start % 3:  # a run that begins inside a pixel
+            pos = start + 1
+            continue
+        end = start + (m.end() - start) // 3 * 3
+        pos = max(end, start + 3)
+        if end > start:
+            runs.append((x0 + start // 3, x0 + end // 3))
+
+
 def white_fields(shot, min_w, min_h, region=None):
     """The white rectangles (x, y, w, h) of the screenshot at least min_w wide and min_h high,
     each as wide as its narrowest row: runs of white pixels, row by row, stacked where they
@@ -259,21 +278,7 @@ def white_fields(shot, min_w, min_h, region=None):
     done = []
     stride = shot.width * 3
     for y in range(y0, y1 + 1):
-        runs = []
-        if y < y1:
-            row = shot.rgb[y * stride + x0 * 3:y * stride + x1 * 3]
-            pos = 0
-            while True:
-                m = white.search(row, pos)
-                if not m:
-                    break
-                start = m.start()
-                if start % 3:  # a run that begins inside a pixel
-                    pos = start + 1
-                    continue
-                end = start + (m.end() - start) // 3 * 3
-                runs.append((x0 + start // 3, x0 + end // 3))
-                pos = end
+        runs = pixel_runs(shot.rgb[y * stride + x0 * 3:y * stride + x1 * 3], white, x0) if y < y1 else []
         still = []
         for left, right, top in open_fields:
             joined = [(max(left, a), min(right, b)) for a, b in runs if min(right, b) - max(left, a) >= min_w]
@@ -316,22 +321,8 @@ def colour_regions(shot, colour, region=None):
     stride = shot.width * 3
     above = []  # (left, right, run index) of the row above
     for y in range(y0, y1):
-        row = shot.rgb[y * stride + x0 * 3:y * stride + x1 * 3]
         runs = []
-        pos = 0
-        while True:
-            m = pattern.search(row, pos)
-            if not m:
-                break
-            start = m.start()
-            if start % 3:  # a run that begins inside a pixel
-                pos = start + 1
-                continue
-            end = start + (m.end() - start) // 3 * 3
-            pos = max(end, start + 3)
-            if end == start:
-                continue
-            a, b = x0 + start // 3, x0 + end // 3
+        for a, b in pixel_runs(shot.rgb[y * stride + x0 * 3:y * stride + x1 * 3], pattern, x0):
             index = len(parent)
             parent.append(index)
             boxes.append([a, y, b, y + 1, b - a])
