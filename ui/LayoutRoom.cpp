@@ -3,7 +3,22 @@
 #include <algorithm>
 #include <numeric>
 
-std::vector<int> KeepInRoom(const std::vector<TSpan>& spans, int room)
+namespace {
+
+bool Overlap(const TSpan& a, const TSpan& b)
+{
+    return a.start < b.start + b.length && b.start < a.start + a.length;
+}
+
+bool Within(const TSpan& inner, const TSpan& outer)
+{
+    return inner.start >= outer.start && inner.start + inner.length <= outer.start + outer.length;
+}
+
+} // namespace
+
+std::vector<int> KeepInRoom(const std::vector<TSpan>& spans, const std::vector<TSpan>& across,
+                            const std::vector<bool>& mayBeCovered, int room)
 {
     std::vector<int> starts;
     starts.reserve(spans.size());
@@ -19,6 +34,15 @@ std::vector<int> KeepInRoom(const std::vector<TSpan>& spans, int room)
         int start = std::min(starts[i], room - spans[i].length);
         if (k + 1 < order.size())
             start = std::min(start, starts[order[k + 1]]);
+        for (std::size_t m = k + 1; m < order.size(); ++m) {
+            const std::size_t j = order[m];
+            if (!Overlap(across[i], across[j]) || (j > i && mayBeCovered[i]))
+                continue;
+            if (spans[i].start + spans[i].length <= spans[j].start)
+                start = std::min(start, starts[j] - spans[i].length); // stays clear of it
+            else
+                start = std::min(start, starts[j] - (spans[j].start - spans[i].start)); // keeps the overlap
+        }
         starts[i] = start;
     }
     for (std::size_t k = 0; k < order.size(); ++k) {
@@ -31,31 +55,29 @@ std::vector<int> KeepInRoom(const std::vector<TSpan>& spans, int room)
     return starts;
 }
 
-namespace {
-
-bool Overlap(const TSpan& a, const TSpan& b)
+std::vector<bool> Panels(const std::vector<TSpan>& spans, const std::vector<TSpan>& across)
 {
-    return a.start < b.start + b.length && b.start < a.start + a.length;
+    std::vector<bool> panels(spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        for (std::size_t j = i + 1; j < spans.size() && !panels[i]; ++j)
+            panels[i] = Within(spans[j], spans[i]) && Within(across[j], across[i]);
+    }
+    return panels;
 }
-
-bool Within(const TSpan& inner, const TSpan& outer)
-{
-    return inner.start >= outer.start && inner.start + inner.length <= outer.start + outer.length;
-}
-
-} // namespace
 
 std::vector<TSpan> ShownSpans(const std::vector<TSpan>& spans, const std::vector<TSpan>& across)
 {
+    const std::vector<bool> panels = Panels(spans, across);
     std::vector<TSpan> shown = spans;
     for (std::size_t i = 0; i < spans.size(); ++i) {
-        int end = -1;
+        if (!panels[i])
+            continue;
+        int end = spans[i].start;
         for (std::size_t j = i + 1; j < spans.size(); ++j) {
             if (Within(spans[j], spans[i]) && Within(across[j], across[i]))
                 end = std::max(end, spans[j].start + spans[j].length);
         }
-        if (end >= 0)
-            shown[i].length = end - spans[i].start;
+        shown[i].length = end - spans[i].start;
     }
     return shown;
 }
@@ -85,6 +107,8 @@ std::vector<int> CloseUpInRoom(const std::vector<TSpan>& spans, const std::vecto
                 continue;
             if (spans[j].start + spans[j].length <= spans[i].start)
                 start = std::max(start, starts[j] + spans[j].length);
+            else if (j < i && Within(spans[i], spans[j]) && Within(across[i], across[j]))
+                start = std::max(start, starts[j]); // on a panel: its gaps close up inside it
             else
                 start = std::max(start, starts[j] + (spans[i].start - spans[j].start));
         }

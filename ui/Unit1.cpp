@@ -257,14 +257,22 @@ void TForm1::FormResize(TObject* /*Sender*/) { KeepControlsInClientArea(); }
 namespace {
 
 // The starts of the controls along one direction in a room of that length: the gaps closed up
-// first, then what still runs past the room taken in; a panel is cut past its controls.
-std::vector<int> FitInRoom(const std::vector<TSpan>& spans, const std::vector<TSpan>& across, int room)
+// first, on a panel as well as between controls, then what still runs past the room taken in; a
+// panel is cut past its controls.
+std::vector<int> FitInRoom(const std::vector<TSpan>& spans, const std::vector<TSpan>& across,
+                           const std::vector<bool>& pictures, int room)
 {
-    std::vector<TSpan> shown = ShownSpans(spans, across);
-    const std::vector<int> closed = CloseUpInRoom(shown, across, room);
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        shown[i].start = closed[i];
-    return KeepInRoom(shown, room);
+    const std::vector<int> closed = CloseUpInRoom(ShownSpans(spans, across), across, room);
+    std::vector<TSpan> moved = spans;
+    for (std::size_t i = 0; i < moved.size(); ++i)
+        moved[i].start = closed[i];
+    // What is only a picture or a panel's colour may be covered where the room is too small for
+    // everything; what is read or worked stays clear.
+    std::vector<bool> mayBeCovered = Panels(spans, across);
+    for (std::size_t i = 0; i < mayBeCovered.size(); ++i)
+        mayBeCovered[i] = mayBeCovered[i] || pictures[i];
+    // A panel whose controls came closer together needs to be shown only as far as they now reach.
+    return KeepInRoom(ShownSpans(moved, across), across, mayBeCovered, room);
 }
 
 } // namespace
@@ -275,6 +283,7 @@ void TForm1::KeepControlsInClientArea()
         return; // not yet adapted to the screen
     std::vector<TControl*> controls;
     std::vector<TSpan> across, down;
+    std::vector<bool> pictures;
     for (int i = 0; i < ComponentCount; ++i) {
         auto* control = dynamic_cast<TControl*>(Components[i]);
         if (!control || dynamic_cast<TTimer*>(Components[i]))
@@ -282,9 +291,10 @@ void TForm1::KeepControlsInClientArea()
         controls.push_back(control);
         across.push_back({control->Left, control->Width});
         down.push_back({control->Top, control->Height});
+        pictures.push_back(dynamic_cast<TImage*>(control) != nullptr);
     }
-    const std::vector<int> lefts = FitInRoom(across, down, FittedClientWidth());
-    const std::vector<int> tops = FitInRoom(down, across, FittedClientHeight());
+    const std::vector<int> lefts = FitInRoom(across, down, pictures, FittedClientWidth());
+    const std::vector<int> tops = FitInRoom(down, across, pictures, FittedClientHeight());
     for (std::size_t i = 0; i < controls.size(); ++i)
         controls[i]->SetShownShift(lefts[i] - across[i].start, tops[i] - down[i].start);
 }

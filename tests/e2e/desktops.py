@@ -137,7 +137,6 @@ ENTER_MATCH, HELP_FACE = (109, 33), (89, 33)
 RADIO_STRIP = [((255, 255, 0), (201, 17)), ((0, 255, 0), (201, 19))]  # yellow, then lime
 SILVER = (192, 192, 192)  # a button's face in the classic palette
 DIALOG_BUTTONS = {"the message box": "box", "Help": HELP_FACE, "the score": HELP_FACE}  # the flash has none
-LAYOUT_BOTTOM = 434  # the lowest control's bottom edge (the answer box's), in the design's pixels
 LAST_RESORT = 540  # seconds; the tests' TIMEOUT is 600
 AFTER_CLOSE = 0.05  # seconds from a dialog's closing to the player's next key
 NOT_DRAWN = wayland_trace.Toplevel(-1, None, None)  # a toplevel not made yet
@@ -704,27 +703,16 @@ class Desktop(play_game.Session):
             return tuple(v * s for v in (r["x"] + c["x"], r["y"] + c["y"], c["width"], c["height"]))
         return None
 
-    def squeezed(self, room):
-        """Whether the main window's client area is lower than its layout, so that the program
-        has moved controls in over others (a small screen under a panel)."""
-        if room:
-            return room[3] < LAYOUT_BOTTOM * self.scale
-        main = self.wl_window(MAIN)
-        height = main.geometry[3] - (OWN_CAPTION_BAR + 6 if self.client_drawn else 0) if main and main.geometry else 0
-        return height < LAYOUT_BOTTOM
-
     def check_buttons(self, what, sizes, shot, strip=True):
         """The main window's push buttons on the screen: for each designed size, as many button
         faces (silver regions inside a bevel, a little smaller than the button) as the layout has
         buttons of it, each whole on the screen and inside the window's client area where the
         desktop tells it; and the radio buttons' coloured strips, whole. In a window lower than
-        its layout the program lays controls over others: there the faces found must lie inside
-        the window, and their count is noted."""
+        its layout too (a small screen under a panel): only pictures and panels may be covered."""
         if not self.can_shoot:
             return
         s = self.scale
         room = self.main_room()
-        squeezed = self.squeezed(room)
 
         def found(colour, size, slack):
             w, h = size
@@ -746,10 +734,7 @@ class Desktop(play_game.Session):
             shot.save_png(os.path.join(self.shots, name))
             self.problems.append("%s: controls outside the main window's client area %s: %s (see %s)" % (
                 what, rect_text(room), ", ".join(rect_text(f) for f in outside), name))
-        if short and squeezed:
-            self.title_notes.append("%s: in a window lower than its layout, controls lie over others: %s" % (
-                what, "; ".join(short)))
-        elif short:
+        if short:
             shot.save_png(os.path.join(self.shots, name))
             self.problems.append("%s: %s whole on the screen%s (found %s; see %s)" % (
                 what, "; ".join(short), " inside the window" if room else "",

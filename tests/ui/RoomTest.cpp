@@ -21,7 +21,12 @@ struct RoomCase {
     int roomWidth, roomHeight; // 0 x 0: the screen, as on X11
     QMargins frame;            // the desktop's frame (Qt's own on Wayland)
     std::optional<std::pair<int, int>> moved; // how far every control moved, where the layout fits
-    bool tight; // too little room for the layout's gaps to take it in: controls may come closer
+    // How far controls may come over each other where the layout's gaps cannot take it in.
+    enum Overlaps {
+        AsDesigned,        // overlap no more than in the design
+        OnPicturesOrPanels, // a control may come over a picture or a panel drawn before it, nothing else
+        Any,               // too little room for the layout: only on the screen, in order
+    } overlaps;
 };
 
 std::ostream& operator<<(std::ostream& out, const RoomCase& c) { return out << c.name; }
@@ -29,20 +34,20 @@ std::ostream& operator<<(std::ostream& out, const RoomCase& c) { return out << c
 const QMargins qtFrame(3, 30, 3, 3); // Qt's own title bar on weston and mutter
 
 const RoomCase rooms[] = {
-    {"Plain640x480", 640, 480, 0, 0, QMargins(), std::pair(0, 0), false},
-    {"Screen800x600", 800, 600, 0, 0, QMargins(), std::pair(80, 60), false},
-    {"Screen1920x1080", 1920, 1080, 0, 0, QMargins(), std::pair(640, 300), false},
+    {"Plain640x480", 640, 480, 0, 0, QMargins(), std::pair(0, 0), RoomCase::AsDesigned},
+    {"Screen800x600", 800, 600, 0, 0, QMargins(), std::pair(80, 60), RoomCase::AsDesigned},
+    {"Screen1920x1080", 1920, 1080, 0, 0, QMargins(), std::pair(640, 300), RoomCase::AsDesigned},
     // mutter at a scale of 2 without its scaled framebuffer: the screen is 3840 x 2160, the
     // window is given 1920 x 1048 under the top bar.
-    {"MutterScale2", 3840, 2160, 1920, 1048, qtFrame, std::pair(640, 284), false},
+    {"MutterScale2", 3840, 2160, 1920, 1048, qtFrame, std::pair(640, 284), RoomCase::AsDesigned},
     // kwin's own title bar is outside the room it gives.
-    {"KwinServerFrame", 1920, 1080, 1920, 1051, QMargins(), std::pair(640, 285), false},
+    {"KwinServerFrame", 1920, 1080, 1920, 1051, QMargins(), std::pair(640, 285), RoomCase::AsDesigned},
     // GNOME's top bar leaves 640 x 448, Qt's title bar takes 30 of it: a client area of 634 x 415.
-    {"Gnome640x448", 640, 480, 640, 448, qtFrame, std::nullopt, false},
-    {"Framed640x480", 640, 480, 0, 0, QMargins(1, 28, 1, 4), std::nullopt, false},
+    {"Gnome640x448", 640, 480, 640, 448, qtFrame, std::nullopt, RoomCase::AsDesigned},
+    {"Framed640x480", 640, 480, 0, 0, QMargins(1, 28, 1, 4), std::nullopt, RoomCase::AsDesigned},
     // Plasma's panel and kwin's own title bar leave a client area of 640 x 407.
-    {"Plasma640x480", 640, 480, 640, 407, QMargins(), std::nullopt, true},
-    {"Tiny320x240", 640, 480, 320, 240, qtFrame, std::nullopt, true},
+    {"Plasma640x480", 640, 480, 640, 407, QMargins(), std::nullopt, RoomCase::OnPicturesOrPanels},
+    {"Tiny320x240", 640, 480, 320, 240, qtFrame, std::nullopt, RoomCase::Any},
 };
 
 class RoomTest : public GameFixture, public ::testing::WithParamInterface<RoomCase> {};
@@ -80,19 +85,22 @@ TEST_P(RoomTest, EveryControlLiesInsideTheClientAreaInItsOrder)
     const QRect client(QPoint(0, 0), Form1->Widget()->size());
     const std::vector<vcl::TControl*> controls = Controls();
     ASSERT_EQ(controls.size(), designed.size());
+    // A panel, which controls made after it lie on, needs to be shown only as far as they reach.
+    std::vector<QRect> onPanel(controls.size());
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            if (designed[i].contains(designed[j]))
+                onPanel[i] |= controls[j]->Widget()->geometry();
+        }
+    }
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const QRect place = controls[i]->Widget()->geometry();
         EXPECT_EQ(place.size(), designed[i].size()) << controls[i]->Name();
-        // A panel that controls made after it lie on needs to be shown only as far as they reach.
-        QRect onIt;
-        for (std::size_t j = i + 1; j < controls.size(); ++j) {
-            if (designed[i].contains(designed[j]))
-                onIt |= designed[j];
-        }
+        const QRect onIt = onPanel[i];
         QRect shown = place;
         if (!onIt.isNull()) {
-            shown.setRight(place.left() + (onIt.right() - designed[i].left()));
-            shown.setBottom(place.top() + (onIt.bottom() - designed[i].top()));
+            shown.setRight(std::max(place.left(), onIt.right()));
+            shown.setBottom(std::max(place.top(), onIt.bottom()));
         }
         if (shown.width() <= client.width() && shown.height() <= client.height()) {
             EXPECT_TRUE(client.contains(shown)) << controls[i]->Name() << " at " << place.x() << "," << place.y();
@@ -116,7 +124,10 @@ TEST_P(RoomTest, EveryControlLiesInsideTheClientAreaInItsOrder)
             if (acrossY && designed[i].x() < designed[j].x()) {
                 EXPECT_LE(place.x(), other.x()) << controls[i]->Name() << " left of " << controls[j]->Name();
             }
-            if (c.tight)
+            // Of two controls, the one made first is drawn under the other.
+            const std::size_t lower = std::min(i, j);
+            const bool under = !onPanel[lower].isNull() || dynamic_cast<vcl::TImage*>(controls[lower]);
+            if (c.overlaps == RoomCase::Any || (c.overlaps == RoomCase::OnPicturesOrPanels && under))
                 continue;
             const QRect was = designed[i].intersected(designed[j]);
             const QRect now = place.intersected(other);
