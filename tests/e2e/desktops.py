@@ -749,11 +749,12 @@ class Desktop(play_game.Session):
             wid = self.x_window(title)
             return x_rect(self, wid) if wid else (None, None, None)
         if self.desktop in ("kwin", "plasma"):
-            windows = [w for w in full_desktops.window_list(self) if w.get("caption") == title
+            windows = [w for w in full_desktops.window_list(self) if full_desktops.same_caption(w.get("caption"), title)
                        and w.get("pid") == self.program.pid]
-            if not windows:
+            # One gone before kwin's list was read (a flash): where kwin last had it.
+            w = windows[0] if windows else full_desktops.last_seen(self, title, self.program.pid)
+            if not w:
                 return None, None, None
-            w = windows[0]
             return tuple(tuple(round(v * s) for v in w[k]) for k in ("client", "frame", "area"))
         if self.desktop == "sway":
             node, output = self.sway_node(title)

@@ -115,6 +115,8 @@ def after_start(session, env):
             return active is False or "the overview is still up (the shell's OverviewActive: %s)" % active
         session.wait_for("GNOME Shell to show the desktop", desktop_shown, interval=0.5)
         return
+    if session.desktop == "kwin":
+        watch_windows(session)
     if session.desktop != "plasma":
         return
     client = dict(env, WAYLAND_DISPLAY=session.socket, QT_QPA_PLATFORM="wayland")
@@ -128,6 +130,7 @@ def after_start(session, env):
         full = [0, 0] + list(session.logical)
         return any(a != full for a in areas) or "no panel yet (work areas %s)" % areas
     session.wait_for("Plasma's panel", panel, interval=1.0)
+    watch_windows(session)
 
 
 def overview_active(session):
@@ -151,47 +154,107 @@ def activity_manager():
     return found[0]
 
 
-def window_list(session):
-    """kwin's windows as kwin holds them: dicts of caption, pid, frame, client and area."""
-    session.kwin_scripts = getattr(session, "kwin_scripts", 0) + 1
-    tag = "%d-%d" % (os.getpid(), session.kwin_scripts)
-    path = session.private("windows-%s.js" % tag)
+# Loaded once when kwin is up and kept: every window as kwin places it, when it comes and each time
+# its frame moves, so that a window up for a moment (the flash) is read too.
+KWIN_WATCH = """
+function report(c) {
+    var f = c.frameGeometry, g = c.clientGeometry || f, a = workspace.clientArea(KWin.MaximizeArea, c);
+    print("MNEMOX-SEEN " + JSON.stringify({caption: c.caption, pid: c.pid,
+        frame: [f.x, f.y, f.width, f.height], client: [g.x, g.y, g.width, g.height],
+        area: [a.x, a.y, a.width, a.height]}));
+}
+function watch(c) {
+    report(c);
+    c.frameGeometryChanged.connect(function () { report(c); });
+    c.captionChanged.connect(function () { report(c); });
+}
+(workspace.windowAdded || workspace.clientAdded).connect(watch);
+print("MNEMOX-WATCHING %s");
+"""
+
+
+def run_script(session, text, name):
+    """Loads and runs a kwin script of the run's own; its number, or None where kwin refused it."""
+    path = session.private("%s.js" % name)
     with open(path, "w") as f:
-        f.write(KWIN_SCRIPT % (tag, tag))
+        f.write(text)
     os.chmod(path, 0o644)
     env = session.kwin_bus_env()
     send = ["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin"]
     out = subprocess.run(send + ["/Scripting", "org.kde.kwin.Scripting.loadScript", "string:" + path,
-                                 "string:mnemox-" + tag], env=env, stdout=subprocess.PIPE,
+                                 "string:mnemox-" + name], env=env, stdout=subprocess.PIPE,
                          stderr=subprocess.PIPE, timeout=30).stdout.decode()
     m = re.search(r"int32 (-?\d+)", out)
     if not m or int(m.group(1)) < 0:
-        return []
+        return None
     number = m.group(1)
     for obj in ("/Scripting/Script" + number, "/" + number):
         r = subprocess.run(send + [obj, "org.kde.kwin.Script.run"], env=env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=30)
         if r.returncode == 0:
             break
+    return number
+
+
+def script_lines(session, marker):
+    """The JSON bodies of the lines kwin's scripts printed after marker, in kwin's log."""
+    found = []
+    for line in session.read(session.desktop + ".log").splitlines():
+        i = line.find(marker + " ")
+        if i >= 0:
+            body = line[i + len(marker) + 1:].strip().strip('"').replace('\\"', '"')
+            try:
+                found.append(json.loads(body))
+            except ValueError:
+                continue
+    return found
+
+
+def watch_windows(session):
+    """Starts kwin's record of every window it places (KWIN_WATCH), once kwin takes scripts (its
+    scripting comes on the bus a while after its socket)."""
+    tries = []
+
+    def watching():
+        log = session.read(session.desktop + ".log")
+        if any("MNEMOX-WATCHING " + tag in log for tag in tries):
+            return True
+        tag = "watch-%d-%d" % (os.getpid(), len(tries))
+        if run_script(session, KWIN_WATCH % tag, tag) is not None:
+            tries.append(tag)
+        return False
+    session.wait_for("kwin to watch its windows", watching, interval=1.0)
+
+
+def same_caption(a, b):
+    """kwin keeps a caption without its blanks at the ends (the flash's " " as "")."""
+    return isinstance(a, str) and isinstance(b, str) and a.strip() == b.strip()
+
+
+def last_seen(session, caption, pid):
+    """The last frame, client area and work area kwin's record holds of a window of that caption
+    and process (one gone meanwhile too), or None."""
+    seen = [w for w in script_lines(session, "MNEMOX-SEEN") if same_caption(w.get("caption"), caption)
+            and w.get("pid") == pid]
+    return seen[-1] if seen else None
+
+
+def window_list(session):
+    """kwin's windows as kwin holds them: dicts of caption, pid, frame, client and area."""
+    session.kwin_scripts = getattr(session, "kwin_scripts", 0) + 1
+    tag = "%d-%d" % (os.getpid(), session.kwin_scripts)
+    if run_script(session, KWIN_SCRIPT % (tag, tag), "windows-" + tag) is None:
+        return []
     windows = []
     deadline = time.monotonic() + 10
     while time.monotonic() < deadline:
-        text = session.read(session.desktop + ".log")
-        if "MNEMOX-END " + tag in text:
-            for line in text.splitlines():
-                i = line.find("MNEMOX-WINDOW ")
-                if i >= 0:
-                    body = line[i + len("MNEMOX-WINDOW "):].strip().strip('"').replace('\\"', '"')
-                    try:
-                        w = json.loads(body)
-                    except ValueError:
-                        continue
-                    if w.get("tag") == tag:
-                        windows.append(w)
+        if "MNEMOX-END " + tag in session.read(session.desktop + ".log"):
+            windows = [w for w in script_lines(session, "MNEMOX-WINDOW") if w.get("tag") == tag]
             break
         time.sleep(0.1)
-    subprocess.run(send + ["/Scripting", "org.kde.kwin.Scripting.unloadScript", "string:mnemox-" + tag], env=env,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
+                    "org.kde.kwin.Scripting.unloadScript", "string:mnemox-windows-" + tag],
+                   env=session.kwin_bus_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
     return windows
 
 
