@@ -122,6 +122,7 @@ CLIENT_DRAWN = ("weston", "mutter", "gnome")
 
 MAIN, BOX, HELP, FLASH, SCORE = "Mnemox", "mnemox", "Help", " ", "Number Right"
 APP_NAME = "Mnemox"  # the name the desktop gives the program (its desktop entry's)
+ICON_GROUND = (0, 255, 255)  # the ground of the game's icon (ui/pictures/mnemox*.xpm)
 
 SENTENCES = [
     "my dog likes long walks",
@@ -904,6 +905,30 @@ class Desktop(play_game.Session):
                                  "%r, the window's app id %r)" % (name or mains[0].get("wm-class"), APP_NAME, app,
                                                                   mains[0].get("wm-class")))
 
+    def check_app_icon(self):
+        """Under KDE Plasma: the game's own icon (its cyan ground) where Plasma draws a window's
+        icon, at the left of the main window's title bar and on its task bar in the panel."""
+        if self.desktop != "plasma" or not self.can_shoot:
+            return
+        s = self.scale
+        mains = [w for w in full_desktops.window_list(self) if w.get("caption") == MAIN and w.get("pid") == self.program.pid]
+        if not mains:
+            self.problems.append("kwin holds no main window to find its icon on")
+            return
+        shot = self.shoot()
+        frame = [round(v * s) for v in mains[0]["frame"]]
+        area = [round(v * s) for v in mains[0]["area"]]
+        icon = 16 * s * 16 * s // 4  # a quarter of the smallest icon Plasma draws
+        places = (("the main window's title bar", (frame[0], frame[1], 48 * s, 34 * s)),
+                  ("the panel", (0, area[1] + area[3], self.width, self.height - area[1] - area[3])))
+        for where, rect in places:
+            found = full_desktops.count_near(shot, ICON_GROUND, rect)
+            if found < icon:
+                name = "icon-%s.png" % re.sub(r"\W+", "-", where).strip("-")
+                shot.save_png(os.path.join(self.shots, name))
+                self.problems.append("%s %s shows no icon of the game's (%d of its cyan pixels, not %d; see %s)" % (
+                    where, rect_text(rect), found, icon, name))
+
     def check_not_urgent(self, what):
         if self.desktop != "sway":
             return
@@ -1021,6 +1046,7 @@ def play(s):
     s.settled("the main window", 1.5)
     s.check_main_inside()
     s.check_app_name()
+    s.check_app_icon()
     before = s.shoot() if s.can_shoot else None
     if s.client_drawn:
         s.title_shots = (empty, before)
@@ -1187,7 +1213,8 @@ def shoot_flash(s):
     if not s.client_drawn:
         return None
     t = s.wl_window(FLASH)
-    s.wait_for("the flash drawn", lambda: t.drawn or t.closed, interval=0.01)
+    # The trace read on as it grows: the flash may be drawn a while after its title is set.
+    s.wait_for("the flash drawn", lambda: s.connection.update() and (t.drawn or t.closed), interval=0.01)
     time.sleep(0.4)
     shot = s.shoot()
     s.connection.update()

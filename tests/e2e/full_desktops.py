@@ -356,6 +356,20 @@ def white_fields(shot, min_w, min_h, region=None):
     return done
 
 
+def count_near(shot, colour, region, slack=24):
+    """How many pixels of the region (x, y, w, h; its on-screen part) are within slack of the
+    colour in each channel: a picture as drawn scaled and blended."""
+    x0, y0, w, h = (round(v) for v in region)
+    x1, y1 = min(shot.width, x0 + w), min(shot.height, y0 + h)
+    x0, y0 = max(0, x0), max(0, y0)
+    found = 0
+    for y in range(y0, y1):
+        row = shot.rgb[(y * shot.width + x0) * 3:(y * shot.width + x1) * 3]
+        for i in range(0, len(row), 3):
+            found += all(abs(row[i + k] - colour[k]) <= slack for k in range(3))
+    return found
+
+
 def colour_regions(shot, colour, region=None):
     """The connected regions (x, y, w, h, pixels) of exactly that colour on the screenshot, as
     their bounding boxes and the number of their pixels: runs of the colour, row by row, joined
