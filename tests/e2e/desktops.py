@@ -58,12 +58,13 @@ Checked from outside the program along the way:
   on the screen with each row's box and with the answer box: as many button faces of each
   designed size (silver regions inside their bevels, full_desktops.colour_regions) as the layout
   has, and the two radio buttons' coloured strips, inside the client area where the desktop
-  tells it (X11, kwin, sway); in a window lower than its layout (a small screen under a panel),
-  where the program lays controls over others, the count is noted and the faces found must lie
-  inside the window;
+  tells it (X11, kwin, sway), also in a window lower than its layout (a small screen under a
+  panel), where only pictures and panels may be covered;
 - every dialog is whole on the screen: its frame and client area inside the screen and the work
-  area (X11's frame extents and _NET_WORKAREA, kwin's frame and area, sway's container and
-  output; where the program draws its title bars, its place found on the screen), and its button
+  area (X11's frame extents and _NET_WORKAREA, kwin's frame and area as kwin's record of its
+  windows holds them, the flash's too, sway's container and output; under cage, which tells no
+  one, the one place on the screen where a window of its size has its outer edges in a dialog's
+  face colour; where the program draws its title bars, its place found on the screen), and its button
   (Help's Close, the score's OK: 89x33; the message box's, of Qt's size) a whole face inside it;
 - where the program draws its own title bars (weston, mutter, GNOME Shell: Qt's decoration),
   each dialog, found on the screenshot as the place of its window's size that changed when it
@@ -74,6 +75,8 @@ Checked from outside the program along the way:
   application for the main window (full_desktops.gnome_windows) is a desktop entry of that Name.
   The program runs as a player's build does: with the entry tools/play.sh gives it
   (tools/build-desktop-entry.sh), written in the desktop's own data folder before it starts;
+  under KDE Plasma the game's icon (its cyan ground) is drawn at the left of the main window's
+  title bar and on its task bar in the panel;
 - activation: the program asks to come forward (xdg_activation_v1.activate) at most once for
   each dialog it shows and once for each return to the main window after it, so at most twice
   the dialogs drawn; under sway the main window is not marked urgent at the score.
@@ -778,9 +781,37 @@ class Desktop(play_game.Session):
                 client, frame, area = self.dialog_rect(title, what)
             except (Failure, subprocess.SubprocessError):
                 client = None  # gone meanwhile (a flash)
+        if client is None and self.desktop == "cage":
+            # cage tells no one where it puts a window: read from the screen.
+            client = frame = self.ground_region(title, what, shot)
+            if client is None:
+                return
         if client is None:
             self.title_notes.append("%s: its place on the screen unread" % what)
             return
+        self.check_dialog_place(what, shot, button, client, frame, area)
+
+    def ground_region(self, title, what, shot):
+        """Where a dialog drawn with the program's own frame lies on the screenshot: the one
+        place where a window of the size the program drew has its outer edges in a dialog's face
+        colour, so all of it is on the screen; None, with the problem told, if none."""
+        t = self.wl_window(title)
+        if t is None or not t.geometry:
+            self.title_notes.append("%s: gone before its place on the screen was read" % what)
+            return None
+        s = self.scale
+        size = tuple(v * s for v in t.geometry[2:])
+        whole = full_desktops.framed_windows(shot, SILVER, size)
+        if len(whole) == 1:
+            return whole[0]
+        name = "%s-on-screen.png" % re.sub(r"\W+", "-", what).strip("-")
+        shot.save_png(os.path.join(self.shots, name))
+        self.problems.append("%s: %s its window's size %dx%d framed in its face colour on the screen (see %s)" % (
+            what, "not one window of" if whole else "no window of", size[0], size[1], name))
+        return None
+
+    def check_dialog_place(self, what, shot, button, client, frame, area):
+        s = self.scale
         name = "%s-on-screen.png" % re.sub(r"\W+", "-", what).strip("-")
         screen = (0, 0, self.width, self.height)
         for room, where in ((screen, "screen"), (area, "work area")):
@@ -1112,6 +1143,8 @@ def play(s):
     open_dialog(s, FLASH, "the Shuffling Words flash", "Down")
     with_flash = shoot_flash(s)
     if s.can_shoot and not s.client_drawn:
+        if s.wayland:
+            flash_drawn(s)
         s.check_dialog(FLASH, "the flash", s.shoot(), None)
     s.wait_closed(FLASH, "the flash to close")
     s.settled("the answer box")
@@ -1207,14 +1240,20 @@ def play_unseated(s, binary):
         raise Failure("the program ended with exit code %d, not by the SIGTERM it was sent" % code)
 
 
+def flash_drawn(s):
+    """The flash's toplevel, once the program has drawn it (or closed it already)."""
+    t = s.wl_window(FLASH)
+    # The trace read on as it grows: the flash may be drawn a while after its title is set.
+    s.wait_for("the flash drawn", lambda: s.connection.update() and (t.drawn or t.closed), interval=0.01)
+    return t
+
+
 def shoot_flash(s):
     """The flash's toplevel and a screenshot with it, once the desktop has shown it (any opening
     animation over), or None if it was gone before the screenshot was done."""
     if not s.client_drawn:
         return None
-    t = s.wl_window(FLASH)
-    # The trace read on as it grows: the flash may be drawn a while after its title is set.
-    s.wait_for("the flash drawn", lambda: s.connection.update() and (t.drawn or t.closed), interval=0.01)
+    t = flash_drawn(s)
     time.sleep(0.4)
     shot = s.shoot()
     s.connection.update()

@@ -356,6 +356,29 @@ def white_fields(shot, min_w, min_h, region=None):
     return done
 
 
+def framed_windows(shot, colour, size, corner=8):
+    """The places (x, y, w, h) on the screenshot of a window of that size whose outer edges are
+    all of the colour (a frame of one colour; its top corners may be rounded off, up to corner
+    pixels): its bottom row, its left and right columns and its top row between the corners."""
+    w, h = size
+    stride = shot.width * 3
+    run = re.compile(rb"(?:%s){%d,}" % (re.escape(bytes(colour)), w))
+    pixel = bytes(colour)
+
+    def column(x, top, bottom):
+        return all(shot.rgb[y * stride + x * 3:y * stride + x * 3 + 3] == pixel for y in range(top, bottom))
+    found = []
+    for bottom in range(h - 1, shot.height):
+        for left, right in pixel_runs(shot.rgb[bottom * stride:(bottom + 1) * stride], run, 0):
+            for x in range(left, right - w + 1):
+                top = bottom - h + 1
+                row = shot.rgb[top * stride + (x + corner) * 3:top * stride + (x + w - corner) * 3]
+                if row == pixel * (w - 2 * corner) and column(x, top + corner, bottom) and \
+                        column(x + w - 1, top + corner, bottom):
+                    found.append((x, top, w, h))
+    return found
+
+
 def count_near(shot, colour, region, slack=24):
     """How many pixels of the region (x, y, w, h; its on-screen part) are within slack of the
     colour in each channel: a picture as drawn scaled and blended."""
