@@ -22,7 +22,7 @@ MNEMOX_TEST_PACKAGES=(
     "${MNEMOX_PACKAGE_PACKAGES[@]}"
     googletest libgtest-dev libgmock-dev
     clang libclang-rt-dev
-    xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick python3 weston
+    xvfb xauth xdotool x11-utils x11-xkb-utils x11-xserver-utils imagemagick python3 weston
     desktop-file-utils appstream lintian fontconfig
     dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi
     openbox xinput

@@ -82,7 +82,8 @@ Checked from outside the program along the way:
   the dialogs drawn; under sway the main window is not marked urgent at the score.
 
 GNOME Shell and KDE Plasma run nested on the test's Xvfb (full_desktops.py), and each Wayland
-desktop with an output scale also on a 3840x2160 screen at scale 2 (--scale). These checks
+desktop with an output scale also on a 3840x2160 screen at scale 2 (--scale), as is openbox on
+X11 with the X resources' Xft.dpi at 192. These checks
 gather their findings and the run fails at its end with all of them, so that one run shows
 every fault it meets.
 """
@@ -222,6 +223,10 @@ class Desktop(play_game.Session):
             self.start_compositor()
         else:
             self.start_window_manager()
+            if self.scale != 1:
+                # An X11 desktop's scale is the X resources' font resolution, as desktops set it.
+                subprocess.run(["xrdb", "-merge"], input=b"Xft.dpi: %d\n" % (96 * self.scale), env=self.env,
+                               check=True, timeout=30)
 
     def start_window_manager(self):
         cmd = {"openbox": ["openbox", "--sm-disable"], "xfwm4": ["xfwm4", "--compositor=off", "--sm-client-disable"],
@@ -1191,7 +1196,10 @@ def play(s):
         x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
         y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
         hx, hy, hw, hh = play_game.HELP_BUTTON
-        s.click_at(x + s.dx + hx + hw // 2, y + s.dy + hy + hh // 2)
+        # The layout moved by half the extra room, in the desktop's units (the scale's).
+        (lw, lh), k = s.logical, s.scale
+        dx, dy = ((lw - 640) // 2, (lh - 480) // 2) if lw != 640 else (0, 0)
+        s.click_at(x + (dx + hx + hw // 2) * k, y + (dy + hy + hh // 2) * k)
         wid = s.wait_shown(HELP, "Help")
         s.run("xdotool", "windowminimize", str(wid))
         s.wait_for("the main window to go with Help", lambda: "Iconic" in s.run(
