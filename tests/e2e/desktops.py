@@ -801,11 +801,14 @@ class Desktop(play_game.Session):
         place where a window of the size the program drew has its outer edges in a dialog's face
         colour, so all of it is on the screen; None, with the problem told, if none."""
         t = self.wl_window(title)
-        if t is None or not t.geometry:
+        # Its window's size: the geometry it gave, or (Qt 6.8 gives none for a window without
+        # Qt's frame) its fixed size.
+        size = t and (t.geometry[2:] if t.geometry else t.min_size)
+        if not size:
             self.title_notes.append("%s: gone before its place on the screen was read" % what)
             return None
         s = self.scale
-        size = tuple(v * s for v in t.geometry[2:])
+        size = tuple(v * s for v in size)
         whole = full_desktops.framed_windows(shot, SILVER, size)
         if len(whole) == 1:
             return whole[0]

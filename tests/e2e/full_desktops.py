@@ -96,6 +96,10 @@ def plasma_command(session, env, kwin):
         os.makedirs(os.path.join(home, name), exist_ok=True)
     env.update(XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"),
                XDG_DATA_HOME=os.path.join(home, "data"), XDG_CURRENT_DESKTOP="KDE", KDE_FULL_SESSION="true")
+    # Plasma's session names its applications menu as startplasma does: with the menu, kwin
+    # finds plasmashell's desktop entry and lets it see the windows (its task bar).
+    if os.path.exists("/etc/xdg/menus/plasma-applications.menu"):
+        env["XDG_MENU_PREFIX"] = "plasma-"
     # Plasma tells of what it misses in the run's bare home (its panel's launchers of programs not
     # installed) in notifications, which pop up over whatever lies at the bottom right: on a small
     # screen over the game's dialogs. Do not disturb, as a player in a game may have set it.
