@@ -34,7 +34,8 @@ import sys
 import tempfile
 import time
 
-from play_game import WAIT, Failure, die_with_parent, end_processes, end_with_alt_f4
+from play_game import WAIT, die_with_parent, end_processes, end_with_alt_f4
+from story import Failure
 from play_keyboard import ManagedSession
 
 # Debian's Orca, started through its launcher's main() with two of the launcher's functions
