@@ -87,6 +87,9 @@ private:
 
 enum class Kind { None, Main, Flash, Help, Score, MessageBox, Other };
 
+// The phases of the game the invariants are judged in (MonkeyInvariants.cpp).
+enum class Phase { Entry, Shuffling, Recall, Verdict, Score };
+
 const char* const NotWhilePlaying = "To enter new sentences,\r\nClick on the yellow \"Enter four Sentences\"";
 const char* const TooFewWords = "All sentences must be at least 5 words";
 const char* const NotDifferent = "All sentences must be different";
@@ -188,6 +191,20 @@ private:
     // ---- what must hold after every step (MonkeyInvariants.cpp) -------------------------------
     bool Check();
     bool CheckQueuedRow();
+    Phase PhaseNow() const;
+    bool TextsFit(Phase, Kind);
+    bool OneRadioSelected(Phase, Kind);
+    bool OneRowOpen(Phase, Kind);
+    bool RadiosShowTheirSelection(Phase, Kind);
+    bool TextsAsPredicted(Phase, Kind);
+    bool AnswerBoxEmpty(Phase, Kind);
+    bool HintsHold(Phase, Kind);
+    bool CorrectAnswersCounted(Phase, Kind);
+    bool LooksOfThePhase(Phase phase, Kind);
+    bool AnswerBoxFreshAfterAVerdict(Phase, Kind window);
+    bool ScoreAsCounted(Phase, Kind);
+    bool InstructionsUnchanged(Phase, Kind);
+    bool HelpFromItsStart(Phase, Kind);
 
     const unsigned seed_;
     const int budget_;
