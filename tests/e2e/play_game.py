@@ -700,17 +700,19 @@ def end_with_alt_f4(s):
         raise Failure("the program ended with exit code %d" % code)
 
 
-def start_private_bus(s):
+def start_private_bus(s, told_to_serve_readers=True):
     """A private D-Bus session for the program and the test's own clients, named in s.env, with
-    the program told to serve the accessibility bus; at-spi2-core's accessibility bus is started
-    on it when first asked for. Gives the bus daemon."""
+    the program told to serve the accessibility bus (unless told_to_serve_readers is false: a
+    screen reader that runs makes it serve it); at-spi2-core's accessibility bus is started on it
+    when first asked for. Gives the bus daemon."""
     bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=s.env,
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
     address = bus.stdout.readline().decode().strip()
     if not address:
         raise Failure("dbus-daemon gave no address")
     s.env["DBUS_SESSION_BUS_ADDRESS"] = address
-    s.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    if told_to_serve_readers:
+        s.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     return bus
 
 
