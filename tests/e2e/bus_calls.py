@@ -33,8 +33,9 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import (WAIT, Failure, Session, die_with_parent, end_with_alt_f4, machine_load,  # noqa: E402
-                       run_story, scaled, stacks, start_private_bus)
+from play_game import (WAIT, Session, die_with_parent, end_with_alt_f4, machine_load, scaled, stacks,  # noqa: E402
+                       start_private_bus)
+from story import Failure, run_story  # noqa: E402
 
 import gi  # noqa: E402
 gi.require_version("Atspi", "2.0")

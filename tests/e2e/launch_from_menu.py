@@ -22,7 +22,8 @@ import subprocess
 import sys
 import time
 
-from play_game import Failure, Session, die_with_parent, end_with_alt_f4, run_story
+from play_game import Session, die_with_parent, end_with_alt_f4
+from story import Failure, run_story
 
 APP_ID = "com.example.mnemox"
 

@@ -30,7 +30,8 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import Failure, die_with_parent, end_processes, run_story  # noqa: E402
+from play_game import die_with_parent, end_processes  # noqa: E402
+from story import Failure, run_story  # noqa: E402
 from orca_session import words  # noqa: E402
 from orca_speech import SENTENCES, WRONG, GameSession, row_hints, spoken_once_during  # noqa: E402
 

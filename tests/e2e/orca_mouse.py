@@ -31,7 +31,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import Failure, run_story  # noqa: E402
+from story import Failure, run_story  # noqa: E402
 from orca_session import says_within  # noqa: E402
 from orca_speech import (SENTENCES, WRONG, GameSession, label_of, main_window, no_sentence, row_button, row_hints,  # noqa: E402
                          spoken_once_during, start_game, window_taken_silently)

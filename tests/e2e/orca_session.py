@@ -34,7 +34,8 @@ import sys
 import tempfile
 import time
 
-from play_game import WAIT, Failure, die_with_parent, end_processes, end_with_alt_f4
+from play_game import WAIT, die_with_parent, end_processes, end_with_alt_f4, start_private_bus
+from story import Failure
 from play_keyboard import ManagedSession
 
 # Debian's Orca, started through its launcher's main() with two of the launcher's functions
@@ -155,12 +156,7 @@ class OrcaSession(ManagedSession):
             f.write('AudioOutputMethod "libao"\nAddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\n'
                     'DefaultModule espeak-ng\nLogLevel 5\nLogDir "%s"\n' % self.speechd_log)
 
-        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=self.env,
-                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
-        address = self.bus.stdout.readline().decode().strip()
-        if not address:
-            raise Failure("dbus-daemon gave no address")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        self.bus = start_private_bus(self, told_to_serve_readers=False)
         address = os.path.join(self.env["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
         self.env["SPEECHD_ADDRESS"] = "unix_socket:" + address
         self.speechd = subprocess.Popen(

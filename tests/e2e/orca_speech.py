@@ -48,9 +48,11 @@ import os
 import re
 import sys
 import time
+from typing import NamedTuple
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import FLASH, Failure, run_story  # noqa: E402
+from play_game import FLASH  # noqa: E402
+from story import Failure, run_story  # noqa: E402
 from orca_session import OrcaSession, says, says_exactly, says_within, words  # noqa: E402
 
 # Five words or more each, and hints that no other utterance of the game would say.
@@ -213,57 +215,84 @@ def start_game(s, binary):
     s.settle()
 
 
+class Typed(str):
+    """Text typed word by word, among a step's keys."""
+
+
+class Step(NamedTuple):
+    """One step of the story: its keys pressed in turn, from a quiet start, and what Orca says of
+    them."""
+    what: str            # what Orca is to say, as a failure names it
+    keys: list           # xdotool's key names; a Typed among them is typed
+    said: object = None  # the utterances Orca says then, in this order (as s.expect judges them), or
+    #                      a function of the session that gives them once the keys are pressed
+    window: str = None   # a window to wait for before judging: its title to come, "-" and it to go
+    within: tuple = ()   # texts said somewhere in what Orca says by the time it has gone quiet
+
+
+def play_steps(s, phase, steps):
+    """Plays the steps in turn; gives the mark the last one began at."""
+    for step in steps:
+        s.step = "%s: %s" % (phase, step.what)
+        s.settle()
+        mark = s.mark()
+        for key in step.keys:
+            if isinstance(key, Typed):
+                s.type(key)
+            else:
+                s.key(key)
+        if step.window and step.window.startswith("-"):
+            s.wait_for("the window %r to close" % step.window[1:], lambda: not s.window_named(step.window[1:]))
+        elif step.window:
+            s.wait_for("the window %r" % step.window, lambda: s.window_named(step.window))
+        if step.said:
+            s.expect(step.what, mark, step.said(s) if callable(step.said) else step.said)
+        if step.within:
+            s.settle()
+            said = s.texts_since(mark)
+            for text in step.within:
+                if not any(says_within(t, text) for t in said):
+                    raise Failure("%s: Orca did not say %r; it said %s" % (step.what, text, said))
+    return mark
+
+
+def new_hint(row):
+    """What Orca says as row's button, focused, takes its sentence's hint for its caption."""
+    def said(s):
+        hint, = s.wait_for("row %d's hint" % row, lambda: (
+            (row_hints(s)[row - 1],) if row_hints(s)[row - 1] != "Click Me" else "Click Me"))
+        return [caption(hint, row)]
+    return said
+
+
+# Row 1's caption as it changes on the focused button: the hint, then "Click Me" again.
+ROW1_CAPTION = [
+    Step("row 1's box open, its sentence typed", ["Return", Typed(SENTENCES[0])]),
+    Step("row 1's button after four Shift+Tabs", ["shift+Tab"] * 4, row_button(1)),
+    Step("the new caption of the focused button", ["Return"], new_hint(1)),
+    Step("row 1's box open again, its text selected, and emptied", ["Return", "BackSpace"]),
+    Step("row 1's button again", ["shift+Tab"] * 4),
+    Step('the caption "Click Me" again', ["Return"], [caption("Click Me", 1)]),
+]
+
+# The four sentences, as the README's keys paragraph says: from row n's box, Shift+Tab goes back
+# over the rows' buttons from row 4's, so 4 - n of them reach the next row's button.
+FOUR_SENTENCES = [step for n, sentence in enumerate(SENTENCES, 1) for step in (
+    Step("row %d's box open, its sentence typed" % n, ["Return", Typed(sentence)]),
+    Step("row %d's button" % min(n + 1, 4), ["shift+Tab"] * max(4 - n, 1), row_button(min(n + 1, 4))))] + [
+    Step("row 4's hint as its caption changes", ["Return"], new_hint(4)),
+    Step('"Enter Four Sentences" as a selected radio button', ["Tab"], ["Enter Four Sentences.", "selected radio button"]),
+]
+
+
 def enter_sentences(s, binary):
     """The program started; row 1's caption spoken as it changes; the four sentences typed as the
     README's keys paragraph says, each row's button spoken on the way; the focus on "Enter Four
     Sentences". Gives the rows' hints."""
     start_game(s, binary)
-
-    # Row 1's caption as it changes on the focused button: the hint, then "Click Me" again.
-    s.step = "row 1's caption"
-    s.key("Return")
-    s.type(SENTENCES[0])
-    s.settle()
-    mark = s.mark()
-    s.key(*["shift+Tab"] * 4)
-    s.expect("row 1's button after four Shift+Tabs", mark, row_button(1))
-    s.settle()
-    mark = s.mark()
-    s.key("Return")
-    hint, = s.wait_for("row 1's hint", lambda: (row_hints(s)[0],) if row_hints(s)[0] != "Click Me" else "Click Me")
-    s.expect("the new caption of the focused button", mark, [caption(hint, 1)])
-    s.key("Return")  # opens the box again, its text selected
-    s.key("BackSpace")
-    s.settle()
-    s.key(*["shift+Tab"] * 4)
-    s.settle()
-    mark = s.mark()
-    s.key("Return")
-    s.expect('the caption "Click Me" again', mark, [caption("Click Me", 1)])
-
-    # The four sentences, as the README's keys paragraph says: from row n's box, Shift+Tab goes
-    # back over the rows' buttons from row 4's, so 4 - n of them reach the next row's button.
-    for n, sentence in enumerate(SENTENCES, 1):
-        s.step = "typing sentence %d" % n
-        s.key("Return")
-        s.type(sentence)
-        mark = s.mark()
-        if n < 4:
-            s.key(*["shift+Tab"] * (4 - n))
-            s.expect("row %d's button" % (n + 1), mark, row_button(n + 1))
-    s.step = "closing row 4's box"
-    s.key("shift+Tab")
-    s.expect("row 4's button", mark, row_button(4))
-    s.settle()
-    mark = s.mark()
-    s.key("Return")
+    play_steps(s, "row 1's caption", ROW1_CAPTION)
+    play_steps(s, "the four sentences", FOUR_SENTENCES)
     hints = s.wait_for("the hints", lambda: (lambda h: h if "Click Me" not in h else "hints %s" % h)(row_hints(s)))
-    s.expect("row 4's hint as its caption changes", mark, [caption(hints[3], 4)])
-    s.settle()
-    mark = s.mark()
-    s.key("Tab")
-    s.expect('"Enter Four Sentences" as a selected radio button', mark,
-             ["Enter Four Sentences.", "selected radio button"])
     s.settle()
     return hints
 
@@ -292,17 +321,19 @@ def select_go(s):
 def review_recall(s):
     """Say-all and flat review of the whole window during the recall (Orca's own key commands):
     every line read, none of the hidden sentences."""
-    s.step = "reading the window during the recall"
-    mark = s.mark()
-    s.key("KP_Add")
-    s.key(*["KP_Subtract"] + ["KP_Home"] * 12 + ["KP_Up"] + ["KP_Prior"] * 14 + ["KP_Subtract"])
-    review = s.texts_since(mark)
     # Say-all reads on from the focus, the empty answer box, so it may say nothing; flat review
     # goes over every line of the window, the hidden boxes' places included.
-    for line in ("Entering flat review.", "Enter Match", "selected Go", "Row 4", "Row 2", "Leaving flat review."):
-        if not any(says_within(t, line) for t in review):
-            raise Failure("say-all and flat review did not read %r: they read %s" % (line, review))
+    mark = play_steps(s, "reading the window during the recall", [
+        Step("say-all and flat review", ["KP_Add", "KP_Subtract"] + ["KP_Home"] * 12 + ["KP_Up"] + ["KP_Prior"] * 14
+             + ["KP_Subtract"], within=("Entering flat review.", "Enter Match", "selected Go", "Row 4", "Row 2",
+                                        "Leaving flat review."))])
     no_sentence(s, mark, "say-all and flat review")
+
+
+# The four answers (None: the number's sentence), the third wrong, each with the verdict Orca is to
+# say of it; and what it says of the score window as it comes up.
+ANSWERS = [(None, "Correct."), (None, "Correct."), (WRONG, "No."), (None, "Correct.")]
+SCORE = ["alert Number Right.", "75% correct.", "Ok push button."]
 
 
 def answer_and_score(s, hints, go):
@@ -312,15 +343,13 @@ def answer_and_score(s, hints, go):
     Gives the verdicts spoken."""
     shuffled = [SENTENCES[hints.index(h)] for h in row_hints(s)]
     verdicts = []
-    for n in range(1, 5):
+    for n, (given, verdict) in enumerate(ANSWERS, 1):
         s.step = "answer %d" % n
-        answer = WRONG if n == 3 else shuffled[n - 1]
-        s.type(answer)
+        s.type(given or shuffled[n - 1])
         mark = s.mark()
         started = time.time()
         s.key_now("Return")
         times = s.flash_times(started)
-        verdict = "No." if n == 3 else "Correct."
         if n < 4:
             s.expect("the prompt for number %d" % (n + 1), mark, ["Enter the sentence for number %d" % (n + 1)])
         else:
@@ -344,7 +373,7 @@ def answer_and_score(s, hints, go):
 
     s.step = "the score"
     s.focused("Number Right")
-    score = ["alert Number Right.", "75% correct.", "Ok push button."]
+    score = SCORE
     s.expect("the score window and its button", mark, score)
     s.settle()
     said = s.texts_since(mark)
@@ -364,40 +393,24 @@ def answer_and_score(s, hints, go):
     return verdicts
 
 
-def go_with_empty_rows_and_help(s):
-    """Go with the rows empty: the message box read as an alert with its text, the focus back on
-    Go; Help opened with its button, read as a dialog with its instructions, closed with Alt+X.
-    Gives what was spoken of the message box."""
-    s.step = "Go with empty rows"
-    mark = s.mark()
-    s.key(*["Tab"] * 4)
-    s.expect('"Enter Four Sentences"', mark, ["Enter Four Sentences.", "selected radio button"])
-    s.settle()
-    mark = s.mark()
-    s.key("Down")
-    s.wait_for('the message box "mnemox"', lambda: s.window_named("mnemox"))
-    message = s.expect("the message box", mark, ["alert mnemox.", "All sentences must be at least 5 words.", "OK push button."])
-    s.settle()
-    mark = s.mark()
-    s.key("Return")
-    s.wait_for("the message box to close", lambda: not s.window_named("mnemox"))
-    s.expect("the focus back on Go, not selected", mark, ["Go.", "not selected radio button"])
-    s.settle()
+# Go with the rows empty: the message box read as an alert with its text, the focus back on Go;
+# Help opened with its button, read as a dialog with its instructions, closed with Alt+X.
+EMPTY_ROWS_AND_HELP = [
+    Step('"Enter Four Sentences"', ["Tab"] * 4, ["Enter Four Sentences.", "selected radio button"]),
+    Step("the message box", ["Down"], ["alert mnemox.", "All sentences must be at least 5 words.", "OK push button."],
+         window="mnemox"),
+    Step("the focus back on Go, not selected", ["Return"], ["Go.", "not selected radio button"], window="-mnemox"),
+    # From "Enter Four Sentences" on to Help, past the hidden recall controls.
+    Step("the Help button", ["Tab"], ["Help push button."]),
+    Step("the help dialog and its instructions", ["Return"], ["Help dialog."], window="Help",
+         within=("This memory game is in two parts.",)),
+    Step("the help window to close on Alt+X", ["alt+x"], window="-Help"),
+]
 
-    s.step = "help"
-    mark = s.mark()
-    s.key("Tab")  # from "Enter Four Sentences" on to Help, past the hidden recall controls
-    s.expect("the Help button", mark, ["Help push button."])
-    s.key("Return")
-    s.wait_for('the help window "Help"', lambda: s.window_named("Help"))
-    s.expect("the help dialog and its instructions", mark, ["Help dialog."])
+
+def go_with_empty_rows_and_help(s):
+    play_steps(s, "Go with empty rows and help", EMPTY_ROWS_AND_HELP)
     s.settle()
-    if not any(says_within(t, "This memory game is in two parts.") for t in s.texts_since(mark)):
-        raise Failure("Orca did not read the instructions: %s" % s.texts_since(mark))
-    s.key("alt+x")
-    s.wait_for("the help window to close on Alt+X", lambda: not s.window_named("Help"))
-    s.settle()
-    return message
 
 
 def play(s):

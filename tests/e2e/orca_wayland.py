@@ -43,7 +43,7 @@ sys.dont_write_bytecode = True  # nothing written next to the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktops  # noqa: E402
 import orca_speech  # noqa: E402
-import play_game  # noqa: E402
+from story import run_story  # noqa: E402
 from orca_speech import GameSession  # noqa: E402
 
 MAIN = desktops.MAIN
@@ -128,7 +128,7 @@ def play(s):
 def main():
     def options(parser):
         parser.set_defaults(screen=(1024, 768), desktop="weston", backend="x11")
-    return play_game.run_story(__doc__, play, lambda s, result, seconds: (
+    return run_story(__doc__, play, lambda s, result, seconds: (
         "played a whole game under Orca on Wayland (weston) in %.1f s; verdicts spoken: %s; %d utterances" % (
             seconds, ", ".join(result[0]), result[1])),
         session_class=WaylandGame, last_resort=560, options=options)

@@ -29,9 +29,10 @@ import subprocess
 import sys
 import time
 
-from play_game import (BANNER, BLUE, BUTTON, EDIT, GRAY, GREEN, PURPLE, RECALL_PANEL, RED, WHITE, Failure, Session,
-                       all_of, die_with_parent, end_with_alt_f4, entry_checks, flash, inset, mostly, right_end,
-                       run_story, selected, some_of)
+from play_game import (BANNER, BLUE, BUTTON, EDIT, GRAY, GREEN, PURPLE, RECALL_PANEL, RED, WHITE, Session, all_of,
+                       die_with_parent, end_with_alt_f4, entry_checks, flash, inset, mostly, right_end, selected,
+                       some_of)
+from story import Failure, run_story
 
 # Five words or more each, and hints of clearly different widths, so that each can be told from
 # the others on the row buttons.

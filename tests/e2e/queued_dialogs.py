@@ -25,8 +25,9 @@ must end each round on the same picture, pixel for pixel.
 import subprocess
 import sys
 
-from play_game import (BUTTON, EDIT, GO, GRAY, HELP_BUTTON, WAIT, WHITE, Failure, Session, all_of, die_with_parent,
-                       end_processes, inset, machine_load, right_end, run_story)
+from play_game import (BUTTON, EDIT, GO, GRAY, HELP_BUTTON, WAIT, WHITE, Session, all_of, die_with_parent,
+                       end_processes, inset, machine_load, right_end)
+from story import Failure, run_story
 from queued_input import while_stopped
 
 SENTENCES = [

@@ -26,8 +26,8 @@ import signal
 import sys
 import time
 
-from play_game import (BUTTON, EDIT, GO, GRAY, HELP, HELP_BUTTON, WHITE, Failure, all_of, inset, right_end,
-                       run_story, selected, within)
+from play_game import BUTTON, EDIT, GO, GRAY, HELP, HELP_BUTTON, WHITE, all_of, inset, right_end, selected, within
+from story import Failure, run_story
 
 
 HELP_EXIT = (345, 11, 89, 33)  # inside the help dialog

@@ -34,7 +34,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from play_game import WAIT, Failure, Session, run_story, start_private_bus  # noqa: E402
+from play_game import WAIT, Session, start_private_bus  # noqa: E402
+from story import Failure, run_story  # noqa: E402
 
 SENTENCES = [
     "The cat sat on the mat",

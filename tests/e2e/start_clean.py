@@ -34,7 +34,8 @@ import sys
 import tempfile
 import time
 
-from play_game import WAIT, Failure, die_with_parent, install, new_session, run_left_nothing, stacks
+from play_game import WAIT, Session, die_with_parent, install, stacks
+from story import Failure, run_story
 
 
 def files_under(directory):
@@ -183,44 +184,52 @@ class Start:
         shutil.rmtree(self.runtime, ignore_errors=True)
 
 
-def main():
-    s = new_session(__doc__, 200, screen=False)
-    args = s.args
+class StartsSession(Session):
+    """The X session the starts run on, which ends them with it and shows their output when one
+    fails."""
 
-    starts = []
-    try:
-        binary = install(args.cmake, args.build, s.work)
-        s.start_x()
-        s.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        # Qt's debug messages on, so that the starts with closed streams surely write to standard
-        # error: the first write would go into the X connection if that had taken its place.
-        for name, streams, messages in (("stderr_closed", "2>&-", True), ("all_streams_closed", "0<&- 1>&- 2>&-", True),
-                                        ("no_session_bus", "", False)):
-            starts.append(Start(s, binary, name, streams))
-            if messages:
-                starts[-1].env["QT_LOGGING_RULES"] = "*.debug=true"
-            starts[-1].run()
-        for name, in_runtime_dir in (("bus_in_address", False), ("bus_in_runtime_dir", True)):
-            starts.append(Start(s, binary, name))
-            starts[-1].start_bus(in_runtime_dir)
-            starts[-1].run(expect_on_bus=True)
-        starts.append(Start(s, binary, "no_runtime_dir", runtime_dir=False))
-        starts[-1].run()
-    except (Failure, subprocess.SubprocessError, OSError) as e:
-        print("FAILED while %s: %s" % (s.step, e))
-        for start in starts:
+    def __init__(self, args):
+        super().__init__(args)
+        self.starts = []
+
+    def stop(self):
+        for start in self.starts:
+            start.stop()
+        super().stop()
+
+    def report_failure(self):
+        for start in self.starts:
             try:
                 with open(os.path.join(start.dir, "mnemox.log"), errors="replace") as f:
                     print("%s output:\n%s" % (start.name, f.read()[-3000:]))
             except OSError:
                 pass
-        return 1
-    finally:
-        signal.alarm(0)
-        for start in starts:
-            start.stop()
-        s.stop()
-    return 0 if run_left_nothing() else 1
+
+
+def story(s):
+    binary = install(s.args.cmake, s.args.build, s.work)
+    s.start_x()
+    s.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    # Qt's debug messages on, so that the starts with closed streams surely write to standard
+    # error: the first write would go into the X connection if that had taken its place.
+    for name, streams, messages in (("stderr_closed", "2>&-", True), ("all_streams_closed", "0<&- 1>&- 2>&-", True),
+                                    ("no_session_bus", "", False)):
+        s.starts.append(Start(s, binary, name, streams))
+        if messages:
+            s.starts[-1].env["QT_LOGGING_RULES"] = "*.debug=true"
+        s.starts[-1].run()
+    for name, in_runtime_dir in (("bus_in_address", False), ("bus_in_runtime_dir", True)):
+        s.starts.append(Start(s, binary, name))
+        s.starts[-1].start_bus(in_runtime_dir)
+        s.starts[-1].run(expect_on_bus=True)
+    s.starts.append(Start(s, binary, "no_runtime_dir", runtime_dir=False))
+    s.starts[-1].run()
+    return [start.name for start in s.starts]
+
+
+def main():
+    return run_story(__doc__, story, lambda s, names, seconds: "%d starts as they should: %s" % (
+        len(names), ", ".join(names)), session_class=StartsSession, last_resort=200, screen=False)
 
 
 if __name__ == "__main__":

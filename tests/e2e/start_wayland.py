@@ -40,8 +40,9 @@ sys.dont_write_bytecode = True  # nothing written next to the sources
 import play_game  # noqa: E402
 import run_processes  # noqa: E402
 import wayland_trace  # noqa: E402
-from play_game import (BANNER, BLUE, GRAY, GREEN, LIME, NOTICE, PURPLE, ROW2_MARK, ROW4_MARK, WAIT, Failure, Shot,
-                       all_of, die_with_parent, install, machine_load, mostly, wait)
+from play_game import (BANNER, BLUE, GRAY, GREEN, LIME, NOTICE, PURPLE, ROW2_MARK, ROW4_MARK, WAIT, Shot, all_of,
+                       die_with_parent, install, machine_load, mostly, wait)
+from story import Failure, print_log_ends, run_story
 
 SOCKET = "mnemox-test"
 
@@ -118,6 +119,16 @@ class Session(play_game.WorkFolder):
         play_game.end_processes(self.program, self.weston, self.x and self.x.xvfb)
         if self.runtime:
             shutil.rmtree(self.runtime, ignore_errors=True)
+
+    def report_failure(self):
+        """What the session shows of a failure: where the screenshots are, and the ends of weston's
+        log and of the program's output with its protocol trace."""
+        print("screenshots: %s" % self.shots)
+        print_log_ends(self, ["weston.log", "mnemox.log"], 4000)
+
+    def program_output(self):
+        """What the program wrote besides its protocol trace."""
+        return "\n".join(line for line in self.read("mnemox.log").splitlines() if line and not line.startswith("["))
 
     def screenshot(self):
         """weston's screenshot of the output, or None when it has written none."""
@@ -237,33 +248,10 @@ def run(s):
 
 def main():
     # The last resort comes well before ctest's TIMEOUT (300 s), so that the run still ends its processes.
-    s = play_game.new_session(__doc__, 240, screen=False, session=Session, options=lambda parser: parser.add_argument(
-        "--backend", choices=("headless", "x11"), default="headless"))
-    try:
-        asked = run(s)
-    except (Failure, subprocess.SubprocessError, OSError) as e:
-        play_game.stopping()
-        s.stop()
-        print("FAILED while %s: %s" % (s.step, e))
-        print("screenshots: %s" % s.shots)
-        for name in ("weston.log", "mnemox.log"):
-            text = s.read(name)
-            if text:
-                print("--- %s (end) ---\n%s" % (name, text[-4000:]))
-        for problem in play_game.finish_run():
-            print("FAILED at the end: " + problem)
-        return 1
-    finally:
-        play_game.stopping()
-        s.stop()
-    problems = play_game.finish_run()
-    for problem in problems:
-        print("FAILED at the end: " + problem)
-    if problems:
-        return 1
-    print('the main window "Mnemox" was shown on Wayland (weston, %s backend), seen on weston\'s screenshot, '
-          'and ended by %s' % (s.args.backend, asked))
-    return 0
+    return run_story(__doc__, run, lambda s, asked, seconds: (
+        'the main window "Mnemox" was shown on Wayland (weston, %s backend), seen on weston\'s screenshot, '
+        'and ended by %s' % (s.args.backend, asked)), session_class=Session, last_resort=240, screen=False,
+        options=lambda parser: parser.add_argument("--backend", choices=("headless", "x11"), default="headless"))
 
 
 if __name__ == "__main__":

@@ -21,7 +21,8 @@ import subprocess
 import sys
 import time
 
-from play_game import WAIT, Failure, end_processes, run_story, stacks
+from play_game import WAIT, end_processes, stacks
+from story import Failure, run_story
 
 # (name, the shell's limits, what the program must do: the limit it names, or "plays")
 STARTS = [

@@ -15,6 +15,21 @@ bool ValidUtf8(const std::string& s)
 
 int Characters(const std::string& s) { return vcl::CodePointCount(QString::fromStdString(s)); }
 
+// Gives the box the input by the path the case's name begins with: "type", "paste" or "commit";
+// any other name, by `otherwise`.
+template <class Text, class Otherwise>
+void GiveByPath(harness::Harness& h, const std::string& name, const Text& input, Otherwise otherwise)
+{
+    if (name.rfind("type", 0) == 0)
+        h.Type(input);
+    else if (name.rfind("paste", 0) == 0)
+        h.Paste(input);
+    else if (name.rfind("commit", 0) == 0)
+        h.Commit(input);
+    else
+        otherwise();
+}
+
 } // namespace
 
 struct InputCase {
@@ -29,17 +44,9 @@ class MaxLengthTest : public LayerTest, public ::testing::WithParamInterface<Inp
 TEST_P(MaxLengthTest, CountsCharactersAndNeverCutsOneInHalf)
 {
     const InputCase& c = GetParam();
-    const std::string path = c.name;
     form->Edit1->Text = c.before;
     h.Click(form->Edit1).Press(Qt::Key_End);
-    if (path.rfind("type", 0) == 0)
-        h.Type(c.input);
-    else if (path.rfind("paste", 0) == 0)
-        h.Paste(c.input);
-    else if (path.rfind("commit", 0) == 0)
-        h.Commit(c.input);
-    else
-        h.Do("set", [&] { form->Edit1->Text = c.input; });
+    GiveByPath(h, c.name, std::string(c.input), [&] { h.Do("set", [&] { form->Edit1->Text = c.input; }); });
     h.Play();
     const std::string text = form->Edit1->Text;
     EXPECT_EQ(text, c.expected);
@@ -114,17 +121,9 @@ protected:
 TEST_P(KeepsWhatIsGivenTest, KeepsEveryCharacterAndDropsOnlyHalfPairs)
 {
     const WideCase& c = GetParam();
-    const std::string path = c.name;
     form->Edit1->Text = vcl::ToQString(c.before).toStdString();
     h.Click(form->Edit1).Press(Qt::Key_End);
-    if (path.rfind("type", 0) == 0)
-        h.Type(c.input);
-    else if (path.rfind("paste", 0) == 0)
-        h.Paste(c.input);
-    else if (path.rfind("commit", 0) == 0)
-        h.Commit(c.input);
-    else
-        h.Drop(form->Edit1, c.input);
+    GiveByPath(h, c.name, c.input, [&] { h.Drop(form->Edit1, c.input); });
     h.Play();
     const QString held = Held();
     EXPECT_EQ(harness::Printable(held), harness::Printable(vcl::ToQString(c.expected)));
