@@ -2,14 +2,15 @@
 
 #include "AccessibleCalls.h"
 
-#include "Application.h"
 #include "Button.h"
 #include "Controls.h"
 #include "Edit.h"
+#include "EventLoop.h"
 #include "Form.h"
 #include "Image.h"
 #include "InputGate.h"
 #include "Label.h"
+#include "Modal.h"
 #include "RadioButton.h"
 #include "Text.h"
 #include "TextItems.h"
@@ -86,7 +87,7 @@ bool DrawsLine(const TLabel& label)
 // The player's input reaches the control: it is shown and enabled, in the window that takes input.
 bool TakesInput(const TWinControl& control)
 {
-    return Application && control.CanFocus() && Application->InputWindow() == control.Widget()->window();
+    return Running() && control.CanFocus() && InputWindow() == control.Widget()->window();
 }
 
 // A reader's input takes the road of the player's, in its order with the rest.
@@ -109,7 +110,7 @@ void PressLater(TWinControl* control, std::function<void()> press)
         [control, press = std::move(press)] {
             AsInput(control->Widget(), [control, press] {
                 if (TakesInput(*control))
-                    Application->Dispatch(press);
+                    RunHandler(press);
             });
         },
         Qt::QueuedConnection);

@@ -2,7 +2,6 @@
 
 #include "Text.h"
 
-#include "Form.h"
 
 #include <QColor>
 #include <QFont>
@@ -57,7 +56,7 @@ TControl::TControl(TComponent* owner, QWidget* widget)
     : TComponent(owner), Font(new TFont), font_(Font), widget_(widget)
 {
     ControlsByWidget()[widget_] = this;
-    if (auto* form = dynamic_cast<TForm*>(owner)) {
+    if (auto* form = dynamic_cast<TControl*>(owner); form && form->IsForm()) {
         widget_->setParent(form->Widget());
         Font->Assign(*form->Font); // the form's font unless the control is given its own
         color_ = form->Color;
@@ -96,11 +95,11 @@ TControl* TControl::FromWidget(const QWidget* widget)
     return nullptr;
 }
 
-TForm* TControl::ParentForm() const
+TControl* TControl::FormControl() const
 {
     for (TComponent* c = const_cast<TControl*>(this); c; c = c->Owner()) {
-        if (auto* form = dynamic_cast<TForm*>(c))
-            return form;
+        if (auto* control = dynamic_cast<TControl*>(c); control && control->IsForm())
+            return control;
     }
     return nullptr;
 }
@@ -126,7 +125,7 @@ void TControl::ApplyBounds()
     // A control on a form lies in its client area, which may begin below a caption bar of the
     // form's own.
     QPoint origin;
-    if (auto* form = dynamic_cast<TForm*>(Owner()); form && widget_->parentWidget() == form->Widget())
+    if (auto* form = dynamic_cast<TControl*>(Owner()); form && form->IsForm() && widget_->parentWidget() == form->Widget())
         origin = form->ClientOrigin();
     widget_->setGeometry(origin.x() + left_ + shownShiftX_, origin.y() + top_ + shownShiftY_, width_, height_);
 }
@@ -236,7 +235,7 @@ void TWinControl::SetVisible(bool visible)
 
 bool TWinControl::CanFocus() const
 {
-    const TForm* form = ParentForm();
+    const TControl* form = FormControl();
     if (!Visible || !Widget()->isEnabled())
         return false;
     return form == this || (form && form->Visible);

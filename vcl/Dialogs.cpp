@@ -1,8 +1,9 @@
 #include "Dialogs.h"
 
-#include "Application.h"
 #include "Caption.h"
+#include "EventLoop.h"
 #include "Modal.h"
+#include "Placement.h"
 #include "Platform.h"
 
 #include <QCoreApplication>
@@ -60,7 +61,7 @@ void ShowMessage(const std::string& text) { ShowMessageBox(text, ProgramFileName
 
 void ShowMessageBox(const std::string& text, const std::string& caption, MessageIcon icon)
 {
-    if (!Application || Application->Terminated)
+    if (!Running() || Ending())
         return;
     QString body = QString::fromStdString(text);
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

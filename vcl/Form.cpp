@@ -1,9 +1,10 @@
 #include "Form.h"
 
-#include "Application.h"
 #include "Button.h"
 #include "Caption.h"
+#include "EventLoop.h"
 #include "Modal.h"
+#include "Placement.h"
 #include "Platform.h"
 
 #include <QApplication>
@@ -33,6 +34,10 @@ protected:
             form->FirstFrame();
             return true;
         }
+        if (event->type() == ActivationEvent) {
+            form->Activate(false);
+            return true;
+        }
         if (event->type() == QEvent::WindowActivate) {
             // Coming back from another window or program, as well as the first showing.
             const bool handled = QWidget::event(event);
@@ -51,7 +56,7 @@ protected:
         // The system menu's Close (title bar button, Alt+F4): the form decides.
         event->ignore();
         TForm* f = form;
-        Application->Dispatch([f] { f->Close(); });
+        RunHandler([f] { f->Close(); });
     }
     bool focusNextPrevChild(bool next) override
     {
@@ -86,6 +91,8 @@ TForm::~TForm()
     // The controls go before the window that holds their widgets.
     DestroyComponents();
 }
+
+TForm* TControl::ParentForm() const { return static_cast<TForm*>(FormControl()); }
 
 TForm* TForm::FromWindow(const QWidget* window)
 {
@@ -148,7 +155,7 @@ void TForm::ApplyBounds()
         return;
     fittedClient_ = fitted.size();
     if (OnResize)
-        Application->Dispatch([this] { OnResize(this); });
+        RunHandler([this] { OnResize(this); });
 }
 
 // Fitted again when the desktop's frame has become known or the work area has changed; a window
@@ -186,10 +193,10 @@ void TForm::SetVisible(bool visible)
         }
         ApplyBounds();
         DrawOnceActive(window_);
-        // On Wayland the showing asks for the activation once, below: Qt's own request at a
-        // showing (Qt 6.8 makes one) would be a second, which the compositor may take for a
-        // window wanting attention.
-        if (QGuiApplication::platformName() == QStringLiteral("wayland"))
+        // Where the showing asks for the activation once, below, Qt's own request at a showing
+        // (Qt 6.8 makes one) would be a second, which the desktop may take for a window wanting
+        // attention.
+        if (Platform().ActivationAskedOnce())
             window_->setAttribute(Qt::WA_ShowWithoutActivating);
         TControl::SetVisible(true);
         // A Wayland window's own frame is made as it is shown, or, where the compositor is asked
@@ -228,7 +235,7 @@ void TForm::Activate(bool showing)
     if (!GetVisible())
         return;
     if (showing && OnActivate)
-        Application->Dispatch([this] { OnActivate(this); });
+        RunHandler([this] { OnActivate(this); });
     if (GetVisible() && !ActiveControl())
         SelectFirst();
 }
@@ -258,7 +265,7 @@ void TForm::FirstFrame()
     auto actions = std::move(atFirstFrame_);
     atFirstFrame_.clear();
     for (auto& [key, action] : actions)
-        Application->Dispatch(action);
+        RunHandler(action);
     // By now the desktop has framed the window.
     Refit();
 }
@@ -278,7 +285,7 @@ TModalResult TForm::ShowModal()
 {
     if (GetVisible() || modal_)
         throw EInvalidOperation("Cannot make a visible window modal");
-    if (Application->Terminated)
+    if (Ending())
         return mrCancel;
     modal_ = true;
     modalResult_ = mrNone;
@@ -307,8 +314,8 @@ void TForm::Close()
 {
     if (modal_)
         modalResult_ = mrCancel;
-    else if (Application->MainForm == this)
-        Application->Terminate();
+    else if (MainFormControl() == this)
+        SetEnding(true);
     else
         SetVisible(false);
 }
@@ -394,7 +401,7 @@ bool TForm::ClickAccessKey(char key)
 void TForm::DoCreate()
 {
     if (OnCreate)
-        Application->Dispatch([this] { OnCreate(this); });
+        RunHandler([this] { OnCreate(this); });
 }
 
 } // namespace vcl

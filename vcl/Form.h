@@ -12,10 +12,12 @@
 #include <QRect>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 class QKeyEvent;
+class QObject;
 
 namespace vcl {
 
@@ -62,7 +64,7 @@ public:
     void Close();
     bool Modal() const { return modal_; }
 
-    // The window's title bar text.
+    // Shown: placed with the frame the desktop will draw, activated before its first frame.
     void SetVisible(bool visible) override;
 
     // Focus to the first tab stop in tab order.
@@ -107,7 +109,9 @@ public:
     // Where the client area begins in the form's window: at its top left corner, or below the
     // form's own caption bar where it draws one (a dialog on a desktop that would frame it with
     // buttons it has not).
-    QPoint ClientOrigin() const { return QPoint(ownFrame_.left(), ownFrame_.top()); }
+    QPoint ClientOrigin() const override { return QPoint(ownFrame_.left(), ownFrame_.top()); }
+    bool IsForm() const override { return true; }
+    void TakeModalResult(TModalResult result) override { modalResult_ = result; }
 
 protected:
     std::string GetText() const override { return caption_; }
@@ -140,5 +144,9 @@ private:
     QRect fittedWorkArea_;
     QSize fittedClient_;
 };
+
+// The filter that gives each key press to the form it is pressed in (FormKeys.cpp), for the
+// application to install in front of every window.
+std::unique_ptr<QObject> NewFormKeyFilter();
 
 } // namespace vcl

@@ -33,6 +33,8 @@ void InputGate::Door::Queue(bool begins, std::function<void()> deliver)
 
 QWidget* InputGate::Door::InputWindow() const { return gate_.inputWindow_(); }
 
+void InputGate::Door::Activate(QWidget* window) const { gate_.activate_(window); }
+
 QWindow* InputGate::Door::InputHandle() const
 {
     QWidget* window = InputWindow();
@@ -51,8 +53,8 @@ QWindow* InputGate::Door::WindowUnder(const QPointF& global, QWindow* inputHandl
     return inputHandle && inputHandle->geometry().contains(at) ? inputHandle : QGuiApplication::topLevelAt(at);
 }
 
-InputGate::InputGate(std::function<QWidget*()> inputWindow)
-    : inputWindow_(std::move(inputWindow))
+InputGate::InputGate(std::function<QWidget*()> inputWindow, std::function<void(QWidget*)> activate)
+    : inputWindow_(std::move(inputWindow)), activate_(std::move(activate))
 {
     door_ = Door::Open(*this);
     gate = this;

@@ -35,8 +35,9 @@ namespace vcl {
 
 class InputGate : public QObject {
 public:
-    // `inputWindow` gives the window that takes the player's input now (none: input is lost).
-    explicit InputGate(std::function<QWidget*()> inputWindow);
+    // `inputWindow` gives the window that takes the player's input now (none: input is lost);
+    // `activate` brings a window forward with the keyboard.
+    InputGate(std::function<QWidget*()> inputWindow, std::function<void(QWidget*)> activate);
     ~InputGate() override;
 
     // The gate of the running application, if any.
@@ -80,6 +81,7 @@ private:
     void HandOn();
 
     std::function<QWidget*()> inputWindow_;
+    std::function<void(QWidget*)> activate_;
     std::unique_ptr<Door> door_;
     std::vector<std::function<bool()>> loops_;
     std::vector<const void*> holders_;

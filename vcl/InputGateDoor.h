@@ -44,6 +44,8 @@ protected:
     // The window that takes the player's input now, and its platform window while it is shown.
     QWidget* InputWindow() const;
     QWindow* InputHandle() const;
+    // Brings the window forward with the keyboard.
+    void Activate(QWidget* window) const;
 
     // A window of the program that a modal window blocks (not a menu of the modal window's own).
     static bool Blocked(const QWindow& window);

@@ -7,7 +7,6 @@
 
 #include "InputGateDoor.h"
 
-#include "Modal.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -192,7 +191,7 @@ private:
         if (blocked && handle && target != handle && Begins(event)) {
             // Meant for a window that a modal one blocks (not a menu of the modal window's own):
             // the modal window comes forward.
-            GiveActivation(InputWindow());
+            Activate(InputWindow());
         }
         if (!waited && target == window)
             return false;

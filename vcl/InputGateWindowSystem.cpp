@@ -6,7 +6,6 @@
 
 #include "InputGateDoor.h"
 
-#include "Modal.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -140,7 +139,7 @@ private:
                                                        Blocked(*target)) {
             // Meant for a window that a modal one blocks (not a menu of the modal window's own):
             // the modal window comes forward.
-            GiveActivation(window);
+            Activate(window);
         }
         QWindowSystemEventHandler::sendEvent(event);
     }

@@ -5,20 +5,15 @@
 // keyboard); it is put in its place before it is shown, shown and activated before its first
 // frame, run until it is done, hidden, and the activation goes back to its parent.
 
+#include <QEvent>
 #include <QMargins>
-#include <QRect>
-#include <Qt>
 
 #include <functional>
+#include <vector>
 
 class QWidget;
 
 namespace vcl {
-
-// The frame of a dialog: a caption bar with the system menu and its Close, nothing to minimise
-// or maximise it with.
-inline constexpr Qt::WindowFlags DialogFrame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 struct ModalShowing {
     QWidget* window = nullptr;
@@ -36,18 +31,15 @@ struct ModalShowing {
 // however the showing ends.
 void RunModal(const ModalShowing& showing);
 
-// The window becomes the active one: to the front, with the keyboard, back from minimised, and
-// a form's first tab stop focused when none of its controls has the focus.
+// The windows shown modally, innermost last.
+const std::vector<QWidget*>& ModalWindows();
+// The window that takes the player's input: the innermost modal one, else the main form's.
+QWidget* InputWindow();
+
+// The window becomes the active one: to the front, with the keyboard, back from minimised; it is
+// then sent an ActivationEvent (a form gives its first tab stop the focus when none of its
+// controls has it).
 void GiveActivation(QWidget* window);
-
-// On X11 a window shown is drawn only once the window manager has activated it (or after a
-// short while, if it does not), so that its first frame shows it active: its focused control
-// marked, its caret. Call before the window is shown.
-void DrawOnceActive(QWidget* window);
-
-// The client rectangle fitted so that with its frame it lies inside the work area: moved in past
-// the left and top edges, cut at the right and bottom ones (a fixed-size window is moved in
-// there too).
-QRect FitIn(const QRect& client, const QMargins& frame, const QRect& workArea, bool fixedSize);
+extern const QEvent::Type ActivationEvent;
 
 } // namespace vcl
