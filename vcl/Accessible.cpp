@@ -51,7 +51,7 @@ namespace {
 // A caption as it is read: the ampersand of the access key dropped, a doubled one kept once.
 QString Spoken(const std::string& caption)
 {
-    const QString text = QString::fromStdString(caption);
+    const QString text = ToQString(caption);
     QString spoken;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text.at(i) == u'&' && i + 1 < text.size())
@@ -245,16 +245,7 @@ private:
 
 void WatchText(QLineEdit* line);
 
-// A reader counts in characters, the box in UTF-16 units, where a character outside the Basic
-// Multilingual Plane takes two.
-int UnitOf(const QString& text, int characters)
-{
-    int unit = 0;
-    for (int n = 0; n < characters && unit < text.size(); ++n)
-        unit += text.at(unit).isHighSurrogate() && unit + 1 < text.size() && text.at(unit + 1).isLowSurrogate() ? 2 : 1;
-    return unit;
-}
-
+// A reader counts in characters, the box in UTF-16 units (UnitOf, Text.h).
 int CharacterOf(const QString& text, int unit)
 {
     return CodePointCount(text.left(std::clamp(unit, 0, static_cast<int>(text.size()))));
@@ -531,7 +522,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            return Spoken(Button()->text().toStdString());
+            return Spoken(ToStdString(Button()->text()));
         return QAccessibleWidget::text(t);
     }
 

@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include "ClassicPalette.h"
 #include "Text.h"
 
 
@@ -258,16 +259,19 @@ void TWinControl::TakeFocus(int reason) { Widget()->setFocus(static_cast<Qt::Foc
 
 // ---- Colours ----------------------------------------------------------------------------------
 
+// The system colours are the classic desktop's, of the one palette every window has.
 QColor ToQColor(TColor color)
 {
+    static const QPalette classic = ClassicPalette();
     switch (color) {
     case clWindow:
-        return QColor(0xFF, 0xFF, 0xFF);
+        return classic.color(QPalette::Active, QPalette::Base);
     case clWindowText:
+        return classic.color(QPalette::Active, QPalette::WindowText);
     case clBtnText:
-        return QColor(0x00, 0x00, 0x00);
+        return classic.color(QPalette::Active, QPalette::ButtonText);
     case clBtnFace:
-        return QColor(0xC0, 0xC0, 0xC0);
+        return classic.color(QPalette::Active, QPalette::Button);
     default:
         return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
     }

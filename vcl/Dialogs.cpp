@@ -5,6 +5,7 @@
 #include "Modal.h"
 #include "Placement.h"
 #include "Platform.h"
+#include "Text.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -17,7 +18,7 @@ namespace vcl {
 
 std::string ProgramFileName()
 {
-    return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+    return ToStdString(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 }
 
 namespace {
@@ -63,10 +64,10 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
 {
     if (!Running() || Ending())
         return;
-    QString body = QString::fromStdString(text);
+    QString body = ToQString(text);
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     MessageBoxWindow box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::NoIcon,
-                         QString::fromStdString(caption), body, QMessageBox::Ok);
+                         ToQString(caption), body, QMessageBox::Ok);
     // Where the desktop would frame the box with buttons it has not, it draws its own caption
     // bar, inside its window: the box's contents keep off it.
     const bool ownCaption = Platform().OwnDialogCaptions();

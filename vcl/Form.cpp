@@ -6,6 +6,7 @@
 #include "Modal.h"
 #include "Placement.h"
 #include "Platform.h"
+#include "Text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -105,7 +106,7 @@ void TForm::SetText(std::string text)
     caption_ = std::move(text);
     // An empty title would make the platform show the program's name instead; a blank keeps
     // the caption bar empty.
-    window_->setWindowTitle(caption_.empty() ? QStringLiteral(" ") : QString::fromStdString(caption_));
+    window_->setWindowTitle(caption_.empty() ? QStringLiteral(" ") : ToQString(caption_));
 }
 
 void TForm::SetBorderStyle(TBorderStyle style)

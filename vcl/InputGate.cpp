@@ -21,14 +21,14 @@ InputGate* gate = nullptr;
 
 } // namespace
 
-bool InputGate::Door::MayPassNow(bool begins) const { return gate_.waiting_.empty() && gate_.MayPass(begins); }
+bool InputGate::Door::MayGoOnNow(bool begins) const { return gate_.waiting_.empty() && gate_.MayGoOn(begins); }
 
 void InputGate::Door::Queue(bool begins, std::function<void()> deliver)
 {
-    auto held = std::make_unique<Held>();
-    held->begins = begins;
-    held->deliver = std::move(deliver);
-    gate_.Queue(std::move(held));
+    auto waiting = std::make_unique<WaitingInput>();
+    waiting->begins = begins;
+    waiting->deliver = std::move(deliver);
+    gate_.Queue(std::move(waiting));
 }
 
 QWidget* InputGate::Door::InputWindow() const { return gate_.inputWindow_(); }
@@ -107,14 +107,14 @@ void InputGate::Submit(std::function<void()> input)
         input();
         return;
     }
-    auto held = std::make_unique<Held>();
-    held->deliver = std::move(input);
-    Queue(std::move(held));
+    auto waiting = std::make_unique<WaitingInput>();
+    waiting->deliver = std::move(input);
+    Queue(std::move(waiting));
 }
 
 // Behind what waits already. It goes on as soon as nothing holds it, also when the input ahead
 // of it has opened a modal window whose loop now runs.
-void InputGate::Queue(std::unique_ptr<Held> input)
+void InputGate::Queue(std::unique_ptr<WaitingInput> input)
 {
     waiting_.push_back(std::move(input));
     Resume();
@@ -126,9 +126,9 @@ bool InputGate::ModalClosing() const { return !loops_.empty() && loops_.back()()
 
 // Waiting for a timer's tick is kept by what starts something (a press); the end of what has
 // begun already (a release) may go on before the tick.
-bool InputGate::MayPass(bool startsSomething) const
+bool InputGate::MayGoOn(bool begins) const
 {
-    return !ModalClosing() && (holders_.empty() || !startsSomething);
+    return !ModalClosing() && (holders_.empty() || !begins);
 }
 
 // An input method's text goes to the focused control, past the window system: it waits with
@@ -139,8 +139,8 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (!MustWait() && waiting_.empty())
         return false;
-    auto held = std::make_unique<Held>();
-    held->deliver = [this, text = std::shared_ptr<QEvent>(event->clone())] {
+    auto waiting = std::make_unique<WaitingInput>();
+    waiting->deliver = [this, text = std::shared_ptr<QEvent>(event->clone())] {
         QObject* focus = QGuiApplication::focusObject();
         if (!focus || !focus->isWidgetType())
             return;
@@ -148,7 +148,7 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event)
         QCoreApplication::sendEvent(focus, text.get());
         --delivering_;
     };
-    Queue(std::move(held));
+    Queue(std::move(waiting));
     return true;
 }
 
@@ -175,8 +175,8 @@ void InputGate::Resume()
 // hands the ones after it to that window's loop.
 void InputGate::HandOn()
 {
-    while (!waiting_.empty() && MayPass(waiting_.front()->begins)) {
-        const std::unique_ptr<Held> input = std::move(waiting_.front());
+    while (!waiting_.empty() && MayGoOn(waiting_.front()->begins)) {
+        const std::unique_ptr<WaitingInput> input = std::move(waiting_.front());
         waiting_.pop_front();
         if (input->deliver)
             input->deliver();

@@ -65,7 +65,7 @@ public:
     // before the windows' events, where the door on public API stands.
     static bool SeesBlockedWindowsInput();
 
-    struct Held;
+    struct WaitingInput;
     class Door;
 
 protected:
@@ -73,10 +73,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void Queue(std::unique_ptr<Held> input);
+    void Queue(std::unique_ptr<WaitingInput> input);
     bool MustWait() const;
     bool ModalClosing() const;
-    bool MayPass(bool startsSomething) const;
+    bool MayGoOn(bool begins) const;
     void Resume();
     void HandOn();
 
@@ -85,7 +85,7 @@ private:
     std::unique_ptr<Door> door_;
     std::vector<std::function<bool()>> loops_;
     std::vector<const void*> holders_;
-    std::deque<std::unique_ptr<Held>> waiting_;
+    std::deque<std::unique_ptr<WaitingInput>> waiting_;
     bool resumePosted_ = false;
     int delivering_ = 0;
 };

@@ -17,7 +17,7 @@ class QWindow;
 namespace vcl {
 
 // One input that waits, and how it is handed on in its turn.
-struct InputGate::Held {
+struct InputGate::WaitingInput {
     // A press, a turn of the wheel, a touch, or input of another road: it begins something, so
     // it waits for a timer's tick; a release or a move ends what has begun and need not.
     bool begins = true;
@@ -37,7 +37,7 @@ protected:
     explicit Door(InputGate& gate) : gate_(gate) {}
 
     // Whether an input goes on at once: nothing waits ahead of it and nothing holds it.
-    bool MayPassNow(bool begins) const;
+    bool MayGoOnNow(bool begins) const;
     // The input waits, behind what waits already; `deliver` hands it on in its turn.
     void Queue(bool begins, std::function<void()> deliver);
 

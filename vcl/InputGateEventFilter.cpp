@@ -158,7 +158,7 @@ protected:
             return false;
         auto* window = static_cast<QWindow*>(watched);
         const bool begins = Begins(*event);
-        if (MayPassNow(begins))
+        if (MayGoOnNow(begins))
             return Pass(window, *event, false);
         if (IsPointer(*event) || event->type() == QEvent::Enter) {
             Queue(begins, [this, window = QPointer<QWindow>(window),

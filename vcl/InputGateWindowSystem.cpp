@@ -102,7 +102,7 @@ public:
         if (!IsInput(*event))
             return QWindowSystemEventHandler::sendEvent(event);
         const bool begins = Begins(*event);
-        if (MayPassNow(begins)) {
+        if (MayGoOnNow(begins)) {
             Pass(event, false);
             return true;
         }
