@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QPalette>
 #include <QPixmap>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QWidget>
 
@@ -54,10 +55,16 @@ TApplication::TApplication() : TComponent(nullptr)
     keyboard_ = NewFormKeyFilter();
     qApp->installEventFilter(keyboard_.get());
     inputGate_ = std::make_unique<InputGate>([] { return vcl::InputWindow(); }, GiveActivation);
+    screenWatch_ = std::make_unique<QObject>();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QObject::connect(screen, &QScreen::availableGeometryChanged, screenWatch_.get(), &TForm::WorkAreaChanged);
+        QObject::connect(screen, &QScreen::geometryChanged, screenWatch_.get(), &TForm::WorkAreaChanged);
+    }
 }
 
 TApplication::~TApplication()
 {
+    screenWatch_.reset();
     DestroyComponents();
     SetMainFormControl(nullptr);
     inputGate_.reset();

@@ -68,6 +68,7 @@ private:
 
     std::unique_ptr<QApplication> ownApp_;
     std::unique_ptr<QObject> keyboard_;
+    std::unique_ptr<QObject> screenWatch_;
     std::unique_ptr<InputGate> inputGate_;
     std::string title_;
 };

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
@@ -31,15 +30,6 @@ public:
     QMargins frame;
 
 protected:
-    // Alt+F4 is the system menu's Close, as in every window.
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_F4 && (event->modifiers() & Qt::AltModifier))
-            close();
-        else
-            QMessageBox::keyPressEvent(event);
-    }
-
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
@@ -47,12 +37,7 @@ protected:
         const QMargins toCome = Platform().FrameToCome(this);
         if (!toCome.isNull())
             frame = toCome;
-        const int outerWidth = width() + frame.left() + frame.right();
-        const int outerHeight = height() + frame.top() + frame.bottom();
-        const QRect screen = Platform().Room();
-        const QPoint client(screen.x() + (screen.width() - outerWidth) / 2 + frame.left(),
-                            screen.y() + (screen.height() - outerHeight) / 2 + frame.top());
-        setGeometry(QRect(client, size()));
+        setGeometry(CentredIn(Platform().Room(), size(), frame));
     }
 };
 

@@ -12,7 +12,6 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -81,10 +80,6 @@ TForm::TForm(TComponent* owner) : TWinControl(owner, new FormWindow)
     SetColor(clBtnFace);
     ApplyFont();
     SetText(std::string());
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QObject::connect(screen, &QScreen::availableGeometryChanged, window_, [this] { Refit(); });
-        QObject::connect(screen, &QScreen::geometryChanged, window_, [this] { Refit(); });
-    }
 }
 
 TForm::~TForm()

@@ -101,7 +101,8 @@ public:
     void AtFirstFrame(const void* key, std::function<void()> action);
     void ForgetFirstFrame(const void* key);
 
-    // The screen's work area has changed: every shown form is fitted into it again.
+    // The screen's work area has changed: every shown form is fitted into it again. The
+    // application calls it when the screen tells so; a platform of its own, when it changes it.
     static void WorkAreaChanged();
 
     static TForm* FromWindow(const QWidget* window);

@@ -18,6 +18,18 @@ namespace {
 
 int usedKey = 0; // the key that has clicked a button through its access key, until released
 
+// Alt+F4 is the system menu's Close, in every window: a form decides (FormKey); another window of
+// the program's, the message box, closes.
+bool ClosesOtherWindow(const QKeyEvent& key, QWidget* window)
+{
+    if (key.type() != QEvent::KeyPress || key.key() != Qt::Key_F4 || !(key.modifiers() & Qt::AltModifier))
+        return false;
+    if (window->windowType() != Qt::Dialog && window->windowType() != Qt::Window)
+        return false;
+    window->close();
+    return true;
+}
+
 // Each key press goes to the form it is pressed in, which owns its keys, once the repeats and the
 // release of a key that has clicked a button through its access key are used up.
 class KeyFilter : public QObject {
@@ -37,8 +49,10 @@ protected:
         auto* key = static_cast<QKeyEvent*>(event);
         if (TForm::UsedUp(*key))
             return true;
-        TForm* form = event->type() == QEvent::KeyPress ? TForm::FromWindow(widget->window()) : nullptr;
-        return form && form->FormKey(*key);
+        TForm* form = TForm::FromWindow(widget->window());
+        if (!form)
+            return ClosesOtherWindow(*key, widget->window());
+        return event->type() == QEvent::KeyPress && form->FormKey(*key);
     }
 };
 

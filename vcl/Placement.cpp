@@ -33,6 +33,15 @@ QRect FitIn(const QRect& client, const QMargins& frame, const QRect& workArea, b
     return QRect(x, y, width, height);
 }
 
+QRect CentredIn(const QRect& room, const QSize& client, const QMargins& frame)
+{
+    const int outerWidth = client.width() + frame.left() + frame.right();
+    const int outerHeight = client.height() + frame.top() + frame.bottom();
+    const QPoint origin(room.x() + (room.width() - outerWidth) / 2 + frame.left(),
+                        room.y() + (room.height() - outerHeight) / 2 + frame.top());
+    return QRect(origin, client);
+}
+
 namespace {
 
 // Holds a window's drawing until it is active.

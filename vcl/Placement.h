@@ -29,4 +29,7 @@ void DrawOnceActive(QWidget* window);
 // there too).
 QRect FitIn(const QRect& client, const QMargins& frame, const QRect& workArea, bool fixedSize);
 
+// The client rectangle of the given size whose window, with its frame, is centred in the room.
+QRect CentredIn(const QRect& room, const QSize& client, const QMargins& frame);
+
 } // namespace vcl
