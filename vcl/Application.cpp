@@ -54,7 +54,8 @@ TApplication::TApplication() : TComponent(nullptr)
     InstallAccessibility();
     keyboard_ = NewFormKeyFilter();
     qApp->installEventFilter(keyboard_.get());
-    inputGate_ = std::make_unique<InputGate>([] { return vcl::InputWindow(); }, GiveActivation);
+    inputGate_ = std::make_unique<InputGate>(InputGate::Windows{
+        [] { return vcl::InputWindow(); }, GiveActivation, [] { return ModalShowing::Closing(); }});
     screenWatch_ = std::make_unique<QObject>();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QObject::connect(screen, &QScreen::availableGeometryChanged, screenWatch_.get(), &TForm::WorkAreaChanged);

@@ -58,7 +58,7 @@ public:
     void ShowException(const std::string& message);
 
     // The windows shown modally, innermost last (Modal.h).
-    const std::vector<QWidget*>& ModalWindows() const { return vcl::ModalWindows(); }
+    std::vector<QWidget*> ModalWindows() const { return vcl::ModalWindows(); }
     // The window that takes the player's input: the innermost modal one, else the main form's.
     QWidget* InputWindow() const { return vcl::InputWindow(); }
 

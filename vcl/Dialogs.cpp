@@ -67,11 +67,8 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
     for (QLabel* label : box.findChildren<QLabel*>())
         if (label->text() == body)
             label->setBuddy(box.button(QMessageBox::Ok));
-    bool closed = false;
-    QObject::connect(&box, &QDialog::finished, [&closed] { closed = true; });
-
-    ModalShowing showing;
-    showing.window = &box;
+    ModalShowing showing(&box);
+    QObject::connect(&box, &QDialog::finished, [&showing] { showing.SetEnded(true); });
     showing.place = [&box, ownCaption](const QMargins& frameGuess) {
         const QMargins own = Platform().FrameOf(&box);
         box.frame = ownCaption ? QMargins() : own.isNull() ? frameGuess : own;
@@ -83,12 +80,11 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
         box.activateWindow();
         Platform().WindowShown(&box);
     };
-    showing.done = [&closed] { return closed; };
     showing.hide = [&box] {
         box.hide();
         Platform().WindowHidden(&box);
     };
-    RunModal(showing);
+    showing.Run();
 }
 
 } // namespace vcl

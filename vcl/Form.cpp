@@ -279,37 +279,42 @@ void TForm::ForgetFirstFrame(const void* key)
 
 TModalResult TForm::ShowModal()
 {
-    if (GetVisible() || modal_)
+    if (GetVisible() || showing_)
         throw EInvalidOperation("Cannot make a visible window modal");
     if (Ending())
         return mrCancel;
-    modal_ = true;
+    ModalShowing showing(window_);
+    showing_ = &showing;
     modalResult_ = mrNone;
-    struct Ending {
-        bool& modal;
-        ~Ending() { modal = false; }
-    } ending{modal_};
-    ModalShowing showing;
-    showing.window = window_;
+    struct Over {
+        ModalShowing*& showing;
+        ~Over() { showing = nullptr; }
+    } over{showing_};
     showing.place = [this](const QMargins& frameGuess) {
         frameGuess_ = frameGuess;
         ApplyBounds();
     };
     showing.show = [this] { SetVisible(true); };
-    showing.done = [this] { return modalResult_ != mrNone; };
     showing.hide = [this] {
         if (modalResult_ == mrNone)
             modalResult_ = mrCancel; // the program is ending
         SetVisible(false);
     };
-    RunModal(showing);
+    showing.Run();
     return modalResult_;
+}
+
+void TForm::SetModalResult(TModalResult result)
+{
+    modalResult_ = result;
+    if (showing_)
+        showing_->SetEnded(result != mrNone);
 }
 
 void TForm::Close()
 {
-    if (modal_)
-        modalResult_ = mrCancel;
+    if (showing_)
+        SetModalResult(mrCancel);
     else if (MainFormControl() == this)
         SetEnding(true);
     else

@@ -22,6 +22,7 @@ class QObject;
 namespace vcl {
 
 class FormWindow;
+class ModalShowing;
 class TButton;
 
 class TForm : public TWinControl {
@@ -44,7 +45,8 @@ public:
     VCL_PROPERTY(TBorderStyle, TForm, BorderStyle);
 
     TModalResult GetModalResult() const { return modalResult_; }
-    void SetModalResult(TModalResult result) { modalResult_ = result; }
+    // A result other than mrNone ends the form's modal showing.
+    void SetModalResult(TModalResult result);
     VCL_PROPERTY(TModalResult, TForm, ModalResult);
 
     TNotifyEvent OnCreate;
@@ -62,7 +64,7 @@ public:
     // On a modal form, ModalResult := mrCancel; on the main form, ends the program's run;
     // on any other form, hides it (a hidden form stays as it is).
     void Close();
-    bool Modal() const { return modal_; }
+    bool Modal() const { return showing_ != nullptr; }
 
     // Shown: placed with the frame the desktop will draw, activated before its first frame.
     void SetVisible(bool visible) override;
@@ -112,7 +114,7 @@ public:
     // buttons it has not).
     QPoint ClientOrigin() const override { return QPoint(ownFrame_.left(), ownFrame_.top()); }
     bool IsForm() const override { return true; }
-    void TakeModalResult(TModalResult result) override { modalResult_ = result; }
+    void TakeModalResult(TModalResult result) override { SetModalResult(result); }
 
 protected:
     std::string GetText() const override { return caption_; }
@@ -132,7 +134,7 @@ private:
     std::string caption_;
     TBorderStyle borderStyle_ = bsSizeable;
     TModalResult modalResult_ = mrNone;
-    bool modal_ = false;
+    ModalShowing* showing_ = nullptr; // while the form is shown modally
     bool awaitingFrame_ = false;
     bool framePosted_ = false;
     std::vector<std::pair<const void*, std::function<void()>>> atFirstFrame_;

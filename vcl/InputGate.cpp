@@ -31,9 +31,9 @@ void InputGate::Door::Queue(bool begins, std::function<void()> deliver)
     gate_.Queue(std::move(waiting));
 }
 
-QWidget* InputGate::Door::InputWindow() const { return gate_.inputWindow_(); }
+QWidget* InputGate::Door::InputWindow() const { return gate_.windows_.input(); }
 
-void InputGate::Door::Activate(QWidget* window) const { gate_.activate_(window); }
+void InputGate::Door::Activate(QWidget* window) const { gate_.windows_.activate(window); }
 
 QWindow* InputGate::Door::InputHandle() const
 {
@@ -53,8 +53,7 @@ QWindow* InputGate::Door::WindowUnder(const QPointF& global, QWindow* inputHandl
     return inputHandle && inputHandle->geometry().contains(at) ? inputHandle : QGuiApplication::topLevelAt(at);
 }
 
-InputGate::InputGate(std::function<QWidget*()> inputWindow, std::function<void(QWidget*)> activate)
-    : inputWindow_(std::move(inputWindow)), activate_(std::move(activate))
+InputGate::InputGate(Windows windows) : windows_(std::move(windows))
 {
     door_ = Door::Open(*this);
     gate = this;
@@ -72,19 +71,7 @@ InputGate::~InputGate()
 
 InputGate* InputGate::Instance() { return gate; }
 
-// What waits goes on in the new loop: its window takes the input that comes after what opened it.
-void InputGate::EnterLoop(std::function<bool()> done)
-{
-    loops_.push_back(std::move(done));
-    Resume();
-}
-
-void InputGate::LeaveLoop()
-{
-    if (!loops_.empty())
-        loops_.pop_back();
-    Resume();
-}
+void InputGate::LoopChanged() { Resume(); }
 
 void InputGate::Hold(const void* holder)
 {
@@ -122,7 +109,7 @@ void InputGate::Queue(std::unique_ptr<WaitingInput> input)
 
 bool InputGate::MustWait() const { return !holders_.empty() || ModalClosing(); }
 
-bool InputGate::ModalClosing() const { return !loops_.empty() && loops_.back()(); }
+bool InputGate::ModalClosing() const { return windows_.modalClosing && windows_.modalClosing(); }
 
 // Waiting for a timer's tick is kept by what starts something (a press); the end of what has
 // begun already (a release) may go on before the tick.

@@ -23,10 +23,11 @@ namespace {
 // How long a compositor has to hand the keyboard to a window that asked for it, in milliseconds.
 constexpr int KeyboardWait = 250;
 
-std::vector<QWidget*> modalWindows;
+// The showings under way, innermost last.
+std::vector<ModalShowing*> showings;
 
 // Whether the modal window is the innermost one.
-bool Innermost(const QWidget* modal) { return !modalWindows.empty() && modalWindows.back() == modal; }
+bool Innermost(const QWidget* modal) { return !showings.empty() && showings.back()->Window() == modal; }
 
 // Whether the platform window is the widget's window or one that belongs to it (a menu of its own).
 bool BelongsTo(const QWindow* window, const QWidget* widget)
@@ -140,12 +141,18 @@ private:
 
 } // namespace
 
-const std::vector<QWidget*>& ModalWindows() { return modalWindows; }
+std::vector<QWidget*> ModalWindows()
+{
+    std::vector<QWidget*> windows;
+    for (const ModalShowing* showing : showings)
+        windows.push_back(showing->Window());
+    return windows;
+}
 
 QWidget* InputWindow()
 {
-    if (!modalWindows.empty())
-        return modalWindows.back();
+    if (!showings.empty())
+        return showings.back()->Window();
     const TControl* mainForm = MainFormControl();
     return mainForm && mainForm->Visible ? mainForm->Widget() : nullptr;
 }
@@ -168,9 +175,15 @@ void GiveActivation(QWidget* window)
     QCoreApplication::sendEvent(window, &activation);
 }
 
-void RunModal(const ModalShowing& showing)
+bool ModalShowing::Closing()
 {
-    QWidget* window = showing.window;
+    const auto innermost = std::find_if(showings.rbegin(), showings.rend(), [](const ModalShowing* s) { return s->looping_; });
+    return innermost != showings.rend() && (*innermost)->ended_;
+}
+
+void ModalShowing::Run()
+{
+    QWidget* window = window_;
     const QPointer<QWidget> parent = InputWindow();
     window->setWindowModality(Qt::ApplicationModal);
     // The showing asks for the activation itself, once; Qt's own request at the showing (Qt 6.8
@@ -178,8 +191,8 @@ void RunModal(const ModalShowing& showing)
     if (Platform().ActivationAskedOnce())
         window->setAttribute(Qt::WA_ShowWithoutActivating);
     SetParentWindow(window, parent);
-    showing.place(Platform().FrameOf(parent));
-    modalWindows.push_back(window);
+    place(Platform().FrameOf(parent));
+    showings.push_back(this);
 
     // A window that the modal one blocks has been activated, by a click on it most often: the
     // modal window comes to the front with the keyboard instead, once the desktop is done.
@@ -199,34 +212,37 @@ void RunModal(const ModalShowing& showing)
         });
 
     struct Ending {
-        const ModalShowing& showing;
+        ModalShowing& showing;
         const QPointer<QWidget>& parent;
         const QMetaObject::Connection& blocked;
         ~Ending()
         {
             QObject::disconnect(blocked);
             showing.hide();
-            std::erase(modalWindows, showing.window);
-            showing.window->setWindowModality(Qt::NonModal);
+            std::erase(showings, &showing);
+            showing.window_->setWindowModality(Qt::NonModal);
             GiveActivation(parent);
             InputUntilActive::Begin();
         }
-    } ending{showing, parent, blocked};
+    } ending{*this, parent, blocked};
 
-    showing.show();
+    show();
     InputUntilActive::Begin();
-    // The input that comes once the showing is done waits for the loop it returns to.
+    // While the loop runs the gate asks it whether the showing is closing; what waits goes on in
+    // the loop that runs now, as it begins and as it returns.
     struct Loop {
-        InputGate* gate;
+        bool& looping;
         ~Loop()
         {
-            if (gate)
-                gate->LeaveLoop();
+            looping = false;
+            if (InputGate* gate = InputGate::Instance())
+                gate->LoopChanged();
         }
-    } loop{InputGate::Instance()};
-    if (loop.gate)
-        loop.gate->EnterLoop(showing.done);
-    RunLoop(showing.done);
+    } loop{looping_};
+    looping_ = true;
+    if (InputGate* gate = InputGate::Instance())
+        gate->LoopChanged();
+    RunLoop([this] { return ended_; });
 }
 
 } // namespace vcl
