@@ -58,6 +58,8 @@ protected:
         TForm* f = form;
         RunHandler([f] { f->Close(); });
     }
+    // Qt's own moves of the focus (a Tab that the form's keys leave to Qt, with Meta, or a
+    // move asked for by Qt itself) go round the form's tab order too, as the form's Tab does.
     bool focusNextPrevChild(bool next) override
     {
         return form->SelectNext(form->ActiveControl(), next);
