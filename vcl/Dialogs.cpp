@@ -34,9 +34,7 @@ protected:
     {
         QMessageBox::showEvent(event);
         // Its size is known now, and with it which frame the desktop will draw.
-        const QMargins toCome = Platform().FrameToCome(this);
-        if (!toCome.isNull())
-            frame = toCome;
+        frame = AnnouncedFrame(this, frame);
         setGeometry(CentredIn(Platform().Room(), size(), frame));
     }
 };

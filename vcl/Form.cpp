@@ -184,11 +184,7 @@ void TForm::SetVisible(bool visible)
     atFirstFrame_.clear(); // a countdown begun goes on from its start
     if (visible) {
         // Placed with the frame the desktop will draw, when it says so before the first showing.
-        if (Platform().FrameOf(window_).isNull()) {
-            const QMargins toCome = Platform().FrameToCome(window_);
-            if (!toCome.isNull())
-                frameGuess_ = toCome;
-        }
+        frameGuess_ = AnnouncedFrame(window_, frameGuess_);
         ApplyBounds();
         DrawOnceActive(window_);
         // Where the showing asks for the activation once, below, Qt's own request at a showing

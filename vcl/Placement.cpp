@@ -33,6 +33,14 @@ QRect FitIn(const QRect& client, const QMargins& frame, const QRect& workArea, b
     return QRect(x, y, width, height);
 }
 
+QMargins AnnouncedFrame(QWidget* window, const QMargins& guess)
+{
+    if (!Platform().FrameOf(window).isNull())
+        return guess;
+    const QMargins toCome = Platform().FrameToCome(window);
+    return toCome.isNull() ? guess : toCome;
+}
+
 QRect CentredIn(const QRect& room, const QSize& client, const QMargins& frame)
 {
     const int outerWidth = client.width() + frame.left() + frame.right();

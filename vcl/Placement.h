@@ -29,6 +29,10 @@ void DrawOnceActive(QWidget* window);
 // there too).
 QRect FitIn(const QRect& client, const QMargins& frame, const QRect& workArea, bool fixedSize);
 
+// The frame to place a window about to be shown with, where the desktop has not framed it yet:
+// the one the desktop says it will draw, else the guess (the guess too once it has framed it).
+QMargins AnnouncedFrame(QWidget* window, const QMargins& guess);
+
 // The client rectangle of the given size whose window, with its frame, is centred in the room.
 QRect CentredIn(const QRect& room, const QSize& client, const QMargins& frame);
 
