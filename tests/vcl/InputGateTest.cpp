@@ -83,7 +83,8 @@ TEST_F(LayerTest, HeldClicksComeOnWhereTheyWereMade)
 }
 
 // Input that comes once a modal showing has its result waits until the showing has returned; then
-// it goes on in its order, to the window that takes input by then.
+// it goes on in its order, to the window that takes input by then: keys typed into the closing
+// dialog go to the edit box behind it.
 TEST_F(LayerTest, InputBehindAClosingModalWindowComesAfterItInItsOrder)
 {
     vcl::InputGate* gate = vcl::InputGate::Instance();
@@ -92,7 +93,7 @@ TEST_F(LayerTest, InputBehindAClosingModalWindowComesAfterItInItsOrder)
     form->Button1->OnClick = [&](vcl::TObject*) { dialog->ShowModal(); };
     dialog->Button1->OnClick = [&](vcl::TObject*) {
         dialog->ModalResult = vcl::mrOk;
-        PressThenRelease(form->Widget()->windowHandle(), {Qt::Key_X, Qt::Key_Y, Qt::Key_Z});
+        PressThenRelease(dialog->Widget()->windowHandle(), {Qt::Key_X, Qt::Key_Y, Qt::Key_Z});
         textWhileClosing = form->Edit1->Text();
     };
     // Alt+P clicks the form's button with the focus left in the edit box.
