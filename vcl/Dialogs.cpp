@@ -54,7 +54,7 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
     // Where the desktop would frame the box with buttons it has not, it draws its own caption
     // bar, inside its window: the box's contents keep off it.
     const bool ownCaption = Platform().OwnDialogCaptions();
-    box.setWindowFlags(ownCaption ? OwnCaptionDialog : DialogFrame);
+    box.setWindowFlags(DialogFlags(ownCaption));
     if (ownCaption) {
         box.setContentsMargins(OwnCaptionFrame);
         AddOwnCaption(&box);

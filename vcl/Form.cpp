@@ -110,9 +110,7 @@ void TForm::SetBorderStyle(TBorderStyle style)
 {
     borderStyle_ = style;
     const bool ownCaption = style == bsDialog && Platform().OwnDialogCaptions();
-    window_->setWindowFlags(style != bsDialog ? Qt::Window
-                            : ownCaption      ? OwnCaptionDialog
-                                              : DialogFrame);
+    window_->setWindowFlags(style != bsDialog ? Qt::Window : DialogFlags(ownCaption));
     if (ownCaption)
         AddOwnCaption(window_);
     else

@@ -2,6 +2,8 @@
 // Where a window goes and how it first appears: its frame's flags, its fitting into the work
 // area, and its first frame held until it is active.
 
+#include "Caption.h"
+
 #include <QMargins>
 #include <QRect>
 #include <Qt>
@@ -14,6 +16,9 @@ namespace vcl {
 // or maximise it with.
 inline constexpr Qt::WindowFlags DialogFrame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+// A dialog's flags, forms and message box alike: the desktop's frame, or none where the dialog
+// draws its own caption bar (Caption.h).
+inline constexpr Qt::WindowFlags DialogFlags(bool ownCaption) { return ownCaption ? OwnCaptionDialog : DialogFrame; }
 
 // How long a window manager has to activate a window just shown before it is drawn anyway (and
 // before input held for it goes on): a busy one may take some hundreds of milliseconds.
