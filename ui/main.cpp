@@ -34,5 +34,5 @@ int main(int argc, char** argv)
     noRuntimeDir.reset();
     StartUp();
     vcl::Application->Run();
-    return vcl::Application->ExitCode;
+    return 0;
 }

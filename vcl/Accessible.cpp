@@ -2,14 +2,15 @@
 
 #include "AccessibleCalls.h"
 
-#include "Application.h"
 #include "Button.h"
 #include "Controls.h"
 #include "Edit.h"
+#include "EventLoop.h"
 #include "Form.h"
 #include "Image.h"
 #include "InputGate.h"
 #include "Label.h"
+#include "Modal.h"
 #include "RadioButton.h"
 #include "Text.h"
 #include "TextItems.h"
@@ -50,7 +51,7 @@ namespace {
 // A caption as it is read: the ampersand of the access key dropped, a doubled one kept once.
 QString Spoken(const std::string& caption)
 {
-    const QString text = QString::fromStdString(caption);
+    const QString text = ToQString(caption);
     QString spoken;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text.at(i) == u'&' && i + 1 < text.size())
@@ -86,7 +87,7 @@ bool DrawsLine(const TLabel& label)
 // The player's input reaches the control: it is shown and enabled, in the window that takes input.
 bool TakesInput(const TWinControl& control)
 {
-    return Application && control.CanFocus() && Application->InputWindow() == control.Widget()->window();
+    return Running() && control.CanFocus() && InputWindow() == control.Widget()->window();
 }
 
 // A reader's input takes the road of the player's, in its order with the rest.
@@ -109,7 +110,7 @@ void PressLater(TWinControl* control, std::function<void()> press)
         [control, press = std::move(press)] {
             AsInput(control->Widget(), [control, press] {
                 if (TakesInput(*control))
-                    Application->Dispatch(press);
+                    RunHandler(press);
             });
         },
         Qt::QueuedConnection);
@@ -244,16 +245,7 @@ private:
 
 void WatchText(QLineEdit* line);
 
-// A reader counts in characters, the box in UTF-16 units, where a character outside the Basic
-// Multilingual Plane takes two.
-int UnitOf(const QString& text, int characters)
-{
-    int unit = 0;
-    for (int n = 0; n < characters && unit < text.size(); ++n)
-        unit += text.at(unit).isHighSurrogate() && unit + 1 < text.size() && text.at(unit + 1).isLowSurrogate() ? 2 : 1;
-    return unit;
-}
-
+// A reader counts in characters, the box in UTF-16 units (UnitOf, Text.h).
 int CharacterOf(const QString& text, int unit)
 {
     return CodePointCount(text.left(std::clamp(unit, 0, static_cast<int>(text.size()))));
@@ -530,7 +522,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            return Spoken(Button()->text().toStdString());
+            return Spoken(ToStdString(Button()->text()));
         return QAccessibleWidget::text(t);
     }
 

@@ -1,8 +1,11 @@
 #pragma once
-// TApplication: the program's windows and its event loop. TScreen: the screen's size.
+// TApplication: the program's windows and its event loop, the top of the window layer that puts
+// the rest together. TScreen: the screen's size.
 
 #include "Controls.h"
+#include "EventLoop.h"
 #include "Form.h"
+#include "Modal.h"
 
 #include <functional>
 #include <initializer_list>
@@ -17,7 +20,6 @@ class QObject;
 namespace vcl {
 
 class InputGate;
-class KeyboardFilter;
 
 class TApplication : public TComponent {
 public:
@@ -37,9 +39,9 @@ public:
 
     // The first form created.
     TForm* MainForm = nullptr;
-    bool Terminated = false;
-    // The status the process ends with.
-    int ExitCode = 0;
+    // Whether the run is ending: Terminate has been called, or the main form closed.
+    bool GetTerminated() const { return Ending(); }
+    VCL_READONLY(bool, TApplication, Terminated);
 
     // Creates a form of class T into `reference`: the reference is set first, the form's
     // constructor then lays out its components, and OnCreate runs last.
@@ -49,32 +51,26 @@ public:
     // Shows the main form and dispatches events until it is closed.
     void Run();
     // Ends Run and every modal loop.
-    void Terminate() { Terminated = true; }
+    void Terminate() { SetEnding(true); }
 
-    // Runs a handler on behalf of the event loop: what escapes it is shown in the error box.
-    void Dispatch(const std::function<void()>& handler);
-    // The error box: the text followed by a full stop, captioned with Title, with a stop icon.
+    // The error box, which shows what escapes a handler (RunHandler): the text followed by a
+    // full stop, captioned with Title, with a stop icon.
     void ShowException(const std::string& message);
 
-    // Waits for and dispatches events until `done` holds or the program is ending.
-    void RunLoop(const std::function<bool()>& done);
-
-    // The windows shown modally, innermost last.
-    const std::vector<QWidget*>& ModalWindows() const { return modal_; }
-    void PushModal(QWidget* window);
-    void PopModal(QWidget* window);
+    // The windows shown modally, innermost last (Modal.h).
+    std::vector<QWidget*> ModalWindows() const { return vcl::ModalWindows(); }
     // The window that takes the player's input: the innermost modal one, else the main form's.
-    QWidget* InputWindow() const;
+    QWidget* InputWindow() const { return vcl::InputWindow(); }
 
 private:
     void Adopt(TForm* form);
     [[noreturn]] void EndWithoutPlatformTeardown();
 
     std::unique_ptr<QApplication> ownApp_;
-    std::unique_ptr<KeyboardFilter> keyboard_;
+    std::unique_ptr<QObject> keyboard_;
+    std::unique_ptr<QObject> screenWatch_;
     std::unique_ptr<InputGate> inputGate_;
     std::string title_;
-    std::vector<QWidget*> modal_;
 };
 
 // The process-wide application, set while a TApplication exists.

@@ -1,7 +1,6 @@
 #include "Button.h"
 
-#include "Application.h"
-#include "Form.h"
+#include "EventLoop.h"
 #include "Text.h"
 
 #include <QKeySequence>
@@ -16,7 +15,7 @@ TButton::TButton(TComponent* owner) : TWinControl(owner, new QPushButton)
     button_ = static_cast<QPushButton*>(Widget());
     button_->setAutoDefault(false);
     // The press is ours to report; a click by the player is dispatched like any other event.
-    QObject::connect(button_, &QPushButton::clicked, [this] { Application->Dispatch([this] { Click(); }); });
+    QObject::connect(button_, &QPushButton::clicked, [this] { RunHandler([this] { Click(); }); });
     ApplyColor();
     ApplyFont();
 }
@@ -29,8 +28,8 @@ void TButton::SetDefault(bool isDefault)
 
 void TButton::Click()
 {
-    if (TForm* form = ParentForm())
-        form->ModalResult = modalResult_;
+    if (TControl* form = FormControl())
+        form->TakeModalResult(modalResult_);
     if (OnClick)
         OnClick(this);
 }

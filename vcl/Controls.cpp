@@ -1,8 +1,8 @@
 #include "Controls.h"
 
+#include "ClassicPalette.h"
 #include "Text.h"
 
-#include "Form.h"
 
 #include <QColor>
 #include <QFont>
@@ -57,7 +57,7 @@ TControl::TControl(TComponent* owner, QWidget* widget)
     : TComponent(owner), Font(new TFont), font_(Font), widget_(widget)
 {
     ControlsByWidget()[widget_] = this;
-    if (auto* form = dynamic_cast<TForm*>(owner)) {
+    if (auto* form = dynamic_cast<TControl*>(owner); form && form->IsForm()) {
         widget_->setParent(form->Widget());
         Font->Assign(*form->Font); // the form's font unless the control is given its own
         color_ = form->Color;
@@ -96,11 +96,11 @@ TControl* TControl::FromWidget(const QWidget* widget)
     return nullptr;
 }
 
-TForm* TControl::ParentForm() const
+TControl* TControl::FormControl() const
 {
     for (TComponent* c = const_cast<TControl*>(this); c; c = c->Owner()) {
-        if (auto* form = dynamic_cast<TForm*>(c))
-            return form;
+        if (auto* control = dynamic_cast<TControl*>(c); control && control->IsForm())
+            return control;
     }
     return nullptr;
 }
@@ -126,7 +126,7 @@ void TControl::ApplyBounds()
     // A control on a form lies in its client area, which may begin below a caption bar of the
     // form's own.
     QPoint origin;
-    if (auto* form = dynamic_cast<TForm*>(Owner()); form && widget_->parentWidget() == form->Widget())
+    if (auto* form = dynamic_cast<TControl*>(Owner()); form && form->IsForm() && widget_->parentWidget() == form->Widget())
         origin = form->ClientOrigin();
     widget_->setGeometry(origin.x() + left_ + shownShiftX_, origin.y() + top_ + shownShiftY_, width_, height_);
 }
@@ -236,7 +236,7 @@ void TWinControl::SetVisible(bool visible)
 
 bool TWinControl::CanFocus() const
 {
-    const TForm* form = ParentForm();
+    const TControl* form = FormControl();
     if (!Visible || !Widget()->isEnabled())
         return false;
     return form == this || (form && form->Visible);
@@ -259,16 +259,19 @@ void TWinControl::TakeFocus(int reason) { Widget()->setFocus(static_cast<Qt::Foc
 
 // ---- Colours ----------------------------------------------------------------------------------
 
+// The system colours are the classic desktop's, of the one palette every window has.
 QColor ToQColor(TColor color)
 {
+    static const QPalette classic = ClassicPalette();
     switch (color) {
     case clWindow:
-        return QColor(0xFF, 0xFF, 0xFF);
+        return classic.color(QPalette::Active, QPalette::Base);
     case clWindowText:
+        return classic.color(QPalette::Active, QPalette::WindowText);
     case clBtnText:
-        return QColor(0x00, 0x00, 0x00);
+        return classic.color(QPalette::Active, QPalette::ButtonText);
     case clBtnFace:
-        return QColor(0xC0, 0xC0, 0xC0);
+        return classic.color(QPalette::Active, QPalette::Button);
     default:
         return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
     }

@@ -6,6 +6,8 @@
 #include "Property.h"
 #include "Types.h"
 
+#include <QPoint>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,11 +100,17 @@ public:
     // The control's own font; starts as a copy of its form's font.
     TFont* const Font;
 
-    void Show() { SetVisible(true); }
-    void Hide() { SetVisible(false); }
-
-    // The form the control sits on (the form itself for a form).
+    // The form the control sits on (the form itself for a form): as a control, and as a form
+    // (defined with TForm, in Form.cpp).
+    TControl* FormControl() const;
     TForm* ParentForm() const;
+    // Whether the control is a form, the window its controls lie in.
+    virtual bool IsForm() const { return false; }
+    // Where the client area, in which the control's own controls lie, begins in its widget.
+    virtual QPoint ClientOrigin() const { return QPoint(); }
+    // A button of the control's with a modal result has been clicked: a form takes the result
+    // as its ModalResult.
+    virtual void TakeModalResult(TModalResult /*result*/) {}
     QWidget* Widget() const { return widget_; }
     // The control whose widget is, or contains, the given widget.
     static TControl* FromWidget(const QWidget* widget);

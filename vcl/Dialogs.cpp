@@ -1,13 +1,14 @@
 #include "Dialogs.h"
 
-#include "Application.h"
 #include "Caption.h"
+#include "EventLoop.h"
 #include "Modal.h"
+#include "Placement.h"
 #include "Platform.h"
+#include "Text.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
@@ -16,7 +17,7 @@ namespace vcl {
 
 std::string ProgramFileName()
 {
-    return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+    return ToStdString(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 }
 
 namespace {
@@ -29,28 +30,12 @@ public:
     QMargins frame;
 
 protected:
-    // Alt+F4 is the system menu's Close, as in every window.
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_F4 && (event->modifiers() & Qt::AltModifier))
-            close();
-        else
-            QMessageBox::keyPressEvent(event);
-    }
-
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
         // Its size is known now, and with it which frame the desktop will draw.
-        const QMargins toCome = Platform().FrameToCome(this);
-        if (!toCome.isNull())
-            frame = toCome;
-        const int outerWidth = width() + frame.left() + frame.right();
-        const int outerHeight = height() + frame.top() + frame.bottom();
-        const QRect screen = Platform().Room();
-        const QPoint client(screen.x() + (screen.width() - outerWidth) / 2 + frame.left(),
-                            screen.y() + (screen.height() - outerHeight) / 2 + frame.top());
-        setGeometry(QRect(client, size()));
+        frame = AnnouncedFrame(this, frame);
+        setGeometry(CentredIn(Platform().Room(), size(), frame));
     }
 };
 
@@ -60,16 +45,16 @@ void ShowMessage(const std::string& text) { ShowMessageBox(text, ProgramFileName
 
 void ShowMessageBox(const std::string& text, const std::string& caption, MessageIcon icon)
 {
-    if (!Application || Application->Terminated)
+    if (!Running() || Ending())
         return;
-    QString body = QString::fromStdString(text);
+    QString body = ToQString(text);
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     MessageBoxWindow box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::NoIcon,
-                         QString::fromStdString(caption), body, QMessageBox::Ok);
+                         ToQString(caption), body, QMessageBox::Ok);
     // Where the desktop would frame the box with buttons it has not, it draws its own caption
     // bar, inside its window: the box's contents keep off it.
     const bool ownCaption = Platform().OwnDialogCaptions();
-    box.setWindowFlags(ownCaption ? OwnCaptionDialog : DialogFrame);
+    box.setWindowFlags(DialogFlags(ownCaption));
     if (ownCaption) {
         box.setContentsMargins(OwnCaptionFrame);
         AddOwnCaption(&box);
@@ -80,11 +65,8 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
     for (QLabel* label : box.findChildren<QLabel*>())
         if (label->text() == body)
             label->setBuddy(box.button(QMessageBox::Ok));
-    bool closed = false;
-    QObject::connect(&box, &QDialog::finished, [&closed] { closed = true; });
-
-    ModalShowing showing;
-    showing.window = &box;
+    ModalShowing showing(&box);
+    QObject::connect(&box, &QDialog::finished, [&showing] { showing.SetEnded(true); });
     showing.place = [&box, ownCaption](const QMargins& frameGuess) {
         const QMargins own = Platform().FrameOf(&box);
         box.frame = ownCaption ? QMargins() : own.isNull() ? frameGuess : own;
@@ -96,12 +78,11 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
         box.activateWindow();
         Platform().WindowShown(&box);
     };
-    showing.done = [&closed] { return closed; };
     showing.hide = [&box] {
         box.hide();
         Platform().WindowHidden(&box);
     };
-    RunModal(showing);
+    showing.Run();
 }
 
 } // namespace vcl

@@ -13,17 +13,6 @@
 
 namespace vcl {
 
-int CodePointCount(const QString& text)
-{
-    int count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        ++count;
-    }
-    return count;
-}
-
 namespace {
 
 // Removes `excess` code points that end at `end`, keeping surrogate pairs whole.

@@ -48,7 +48,4 @@ private:
     bool hideSelection_ = true;
 };
 
-// The number of characters (code points) of a text, a surrogate pair counting once.
-int CodePointCount(const QString& text);
-
 } // namespace vcl

@@ -11,8 +11,6 @@ class QFont;
 
 namespace vcl {
 
-enum TFontStyles : unsigned { fsNone = 0, fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-
 class TFont : public TObject {
 public:
     TFont() = default;

@@ -1,7 +1,7 @@
 #pragma once
 // The installed fonts that stand in for the fonts the windows were designed with.
 
-#include "Font.h"
+#include "Types.h"
 
 #include <QFont>
 #include <string>

@@ -1,16 +1,17 @@
 #include "Form.h"
 
-#include "Application.h"
 #include "Button.h"
 #include "Caption.h"
+#include "EventLoop.h"
 #include "Modal.h"
+#include "Placement.h"
 #include "Platform.h"
+#include "Text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -33,6 +34,10 @@ protected:
             form->FirstFrame();
             return true;
         }
+        if (event->type() == ActivationEvent) {
+            form->Activate(false);
+            return true;
+        }
         if (event->type() == QEvent::WindowActivate) {
             // Coming back from another window or program, as well as the first showing.
             const bool handled = QWidget::event(event);
@@ -51,8 +56,10 @@ protected:
         // The system menu's Close (title bar button, Alt+F4): the form decides.
         event->ignore();
         TForm* f = form;
-        Application->Dispatch([f] { f->Close(); });
+        RunHandler([f] { f->Close(); });
     }
+    // Qt's own moves of the focus (a Tab that the form's keys leave to Qt, with Meta, or a
+    // move asked for by Qt itself) go round the form's tab order too, as the form's Tab does.
     bool focusNextPrevChild(bool next) override
     {
         return form->SelectNext(form->ActiveControl(), next);
@@ -75,10 +82,6 @@ TForm::TForm(TComponent* owner) : TWinControl(owner, new FormWindow)
     SetColor(clBtnFace);
     ApplyFont();
     SetText(std::string());
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QObject::connect(screen, &QScreen::availableGeometryChanged, window_, [this] { Refit(); });
-        QObject::connect(screen, &QScreen::geometryChanged, window_, [this] { Refit(); });
-    }
 }
 
 TForm::~TForm()
@@ -86,6 +89,8 @@ TForm::~TForm()
     // The controls go before the window that holds their widgets.
     DestroyComponents();
 }
+
+TForm* TControl::ParentForm() const { return static_cast<TForm*>(FormControl()); }
 
 TForm* TForm::FromWindow(const QWidget* window)
 {
@@ -98,16 +103,14 @@ void TForm::SetText(std::string text)
     caption_ = std::move(text);
     // An empty title would make the platform show the program's name instead; a blank keeps
     // the caption bar empty.
-    window_->setWindowTitle(caption_.empty() ? QStringLiteral(" ") : QString::fromStdString(caption_));
+    window_->setWindowTitle(caption_.empty() ? QStringLiteral(" ") : ToQString(caption_));
 }
 
 void TForm::SetBorderStyle(TBorderStyle style)
 {
     borderStyle_ = style;
     const bool ownCaption = style == bsDialog && Platform().OwnDialogCaptions();
-    window_->setWindowFlags(style != bsDialog ? Qt::Window
-                            : ownCaption      ? OwnCaptionDialog
-                                              : DialogFrame);
+    window_->setWindowFlags(style != bsDialog ? Qt::Window : DialogFlags(ownCaption));
     if (ownCaption)
         AddOwnCaption(window_);
     else
@@ -148,7 +151,7 @@ void TForm::ApplyBounds()
         return;
     fittedClient_ = fitted.size();
     if (OnResize)
-        Application->Dispatch([this] { OnResize(this); });
+        RunHandler([this] { OnResize(this); });
 }
 
 // Fitted again when the desktop's frame has become known or the work area has changed; a window
@@ -179,17 +182,13 @@ void TForm::SetVisible(bool visible)
     atFirstFrame_.clear(); // a countdown begun goes on from its start
     if (visible) {
         // Placed with the frame the desktop will draw, when it says so before the first showing.
-        if (Platform().FrameOf(window_).isNull()) {
-            const QMargins toCome = Platform().FrameToCome(window_);
-            if (!toCome.isNull())
-                frameGuess_ = toCome;
-        }
+        frameGuess_ = AnnouncedFrame(window_, frameGuess_);
         ApplyBounds();
         DrawOnceActive(window_);
-        // On Wayland the showing asks for the activation once, below: Qt's own request at a
-        // showing (Qt 6.8 makes one) would be a second, which the compositor may take for a
-        // window wanting attention.
-        if (QGuiApplication::platformName() == QStringLiteral("wayland"))
+        // Where the showing asks for the activation once, below, Qt's own request at a showing
+        // (Qt 6.8 makes one) would be a second, which the desktop may take for a window wanting
+        // attention.
+        if (Platform().ActivationAskedOnce())
             window_->setAttribute(Qt::WA_ShowWithoutActivating);
         TControl::SetVisible(true);
         // A Wayland window's own frame is made as it is shown, or, where the compositor is asked
@@ -228,7 +227,7 @@ void TForm::Activate(bool showing)
     if (!GetVisible())
         return;
     if (showing && OnActivate)
-        Application->Dispatch([this] { OnActivate(this); });
+        RunHandler([this] { OnActivate(this); });
     if (GetVisible() && !ActiveControl())
         SelectFirst();
 }
@@ -258,7 +257,7 @@ void TForm::FirstFrame()
     auto actions = std::move(atFirstFrame_);
     atFirstFrame_.clear();
     for (auto& [key, action] : actions)
-        Application->Dispatch(action);
+        RunHandler(action);
     // By now the desktop has framed the window.
     Refit();
 }
@@ -276,39 +275,44 @@ void TForm::ForgetFirstFrame(const void* key)
 
 TModalResult TForm::ShowModal()
 {
-    if (GetVisible() || modal_)
+    if (GetVisible() || showing_)
         throw EInvalidOperation("Cannot make a visible window modal");
-    if (Application->Terminated)
+    if (Ending())
         return mrCancel;
-    modal_ = true;
+    ModalShowing showing(window_);
+    showing_ = &showing;
     modalResult_ = mrNone;
-    struct Ending {
-        bool& modal;
-        ~Ending() { modal = false; }
-    } ending{modal_};
-    ModalShowing showing;
-    showing.window = window_;
+    struct Over {
+        ModalShowing*& showing;
+        ~Over() { showing = nullptr; }
+    } over{showing_};
     showing.place = [this](const QMargins& frameGuess) {
         frameGuess_ = frameGuess;
         ApplyBounds();
     };
     showing.show = [this] { SetVisible(true); };
-    showing.done = [this] { return modalResult_ != mrNone; };
     showing.hide = [this] {
         if (modalResult_ == mrNone)
             modalResult_ = mrCancel; // the program is ending
         SetVisible(false);
     };
-    RunModal(showing);
+    showing.Run();
     return modalResult_;
+}
+
+void TForm::SetModalResult(TModalResult result)
+{
+    modalResult_ = result;
+    if (showing_)
+        showing_->SetEnded(result != mrNone);
 }
 
 void TForm::Close()
 {
-    if (modal_)
-        modalResult_ = mrCancel;
-    else if (Application->MainForm == this)
-        Application->Terminate();
+    if (showing_)
+        SetModalResult(mrCancel);
+    else if (MainFormControl() == this)
+        SetEnding(true);
     else
         SetVisible(false);
 }
@@ -394,7 +398,7 @@ bool TForm::ClickAccessKey(char key)
 void TForm::DoCreate()
 {
     if (OnCreate)
-        Application->Dispatch([this] { OnCreate(this); });
+        RunHandler([this] { OnCreate(this); });
 }
 
 } // namespace vcl

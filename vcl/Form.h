@@ -12,14 +12,17 @@
 #include <QRect>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 class QKeyEvent;
+class QObject;
 
 namespace vcl {
 
 class FormWindow;
+class ModalShowing;
 class TButton;
 
 class TForm : public TWinControl {
@@ -42,7 +45,8 @@ public:
     VCL_PROPERTY(TBorderStyle, TForm, BorderStyle);
 
     TModalResult GetModalResult() const { return modalResult_; }
-    void SetModalResult(TModalResult result) { modalResult_ = result; }
+    // A result other than mrNone ends the form's modal showing.
+    void SetModalResult(TModalResult result);
     VCL_PROPERTY(TModalResult, TForm, ModalResult);
 
     TNotifyEvent OnCreate;
@@ -60,9 +64,9 @@ public:
     // On a modal form, ModalResult := mrCancel; on the main form, ends the program's run;
     // on any other form, hides it (a hidden form stays as it is).
     void Close();
-    bool Modal() const { return modal_; }
+    bool Modal() const { return showing_ != nullptr; }
 
-    // The window's title bar text.
+    // Shown: placed with the frame the desktop will draw, activated before its first frame.
     void SetVisible(bool visible) override;
 
     // Focus to the first tab stop in tab order.
@@ -99,7 +103,8 @@ public:
     void AtFirstFrame(const void* key, std::function<void()> action);
     void ForgetFirstFrame(const void* key);
 
-    // The screen's work area has changed: every shown form is fitted into it again.
+    // The screen's work area has changed: every shown form is fitted into it again. The
+    // application calls it when the screen tells so; a platform of its own, when it changes it.
     static void WorkAreaChanged();
 
     static TForm* FromWindow(const QWidget* window);
@@ -107,7 +112,9 @@ public:
     // Where the client area begins in the form's window: at its top left corner, or below the
     // form's own caption bar where it draws one (a dialog on a desktop that would frame it with
     // buttons it has not).
-    QPoint ClientOrigin() const { return QPoint(ownFrame_.left(), ownFrame_.top()); }
+    QPoint ClientOrigin() const override { return QPoint(ownFrame_.left(), ownFrame_.top()); }
+    bool IsForm() const override { return true; }
+    void TakeModalResult(TModalResult result) override { SetModalResult(result); }
 
 protected:
     std::string GetText() const override { return caption_; }
@@ -127,7 +134,7 @@ private:
     std::string caption_;
     TBorderStyle borderStyle_ = bsSizeable;
     TModalResult modalResult_ = mrNone;
-    bool modal_ = false;
+    ModalShowing* showing_ = nullptr; // while the form is shown modally
     bool awaitingFrame_ = false;
     bool framePosted_ = false;
     std::vector<std::pair<const void*, std::function<void()>>> atFirstFrame_;
@@ -140,5 +147,9 @@ private:
     QRect fittedWorkArea_;
     QSize fittedClient_;
 };
+
+// The filter that gives each key press to the form it is pressed in (FormKeys.cpp), for the
+// application to install in front of every window.
+std::unique_ptr<QObject> NewFormKeyFilter();
 
 } // namespace vcl

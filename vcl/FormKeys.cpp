@@ -3,13 +3,14 @@
 
 #include "Form.h"
 
-#include "Application.h"
+#include "EventLoop.h"
 #include "Button.h"
 #include "Edit.h"
 #include "Memo.h"
 #include "RadioButton.h"
 
 #include <QKeyEvent>
+#include <QWidget>
 
 namespace vcl {
 
@@ -17,7 +18,47 @@ namespace {
 
 int usedKey = 0; // the key that has clicked a button through its access key, until released
 
+// Alt+F4 is the system menu's Close, in every window: a form decides (FormKey); another window of
+// the program's, the message box, closes.
+bool ClosesOtherWindow(const QKeyEvent& key, QWidget* window)
+{
+    if (key.type() != QEvent::KeyPress || key.key() != Qt::Key_F4 || !(key.modifiers() & Qt::AltModifier))
+        return false;
+    if (window->windowType() != Qt::Dialog && window->windowType() != Qt::Window)
+        return false;
+    window->close();
+    return true;
+}
+
+// Each key press goes to the form it is pressed in, which owns its keys, once the repeats and the
+// release of a key that has clicked a button through its access key are used up.
+class KeyFilter : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget)
+            return false;
+        // Each press is seen once: at its window's focus widget, or at the window when none has
+        // it (also before the window system has told of the window's activation).
+        QWidget* focus = widget->window()->focusWidget();
+        if (focus ? widget != focus : !widget->isWindow())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (TForm::UsedUp(*key))
+            return true;
+        TForm* form = TForm::FromWindow(widget->window());
+        if (!form)
+            return ClosesOtherWindow(*key, widget->window());
+        return event->type() == QEvent::KeyPress && form->FormKey(*key);
+    }
+};
+
 } // namespace
+
+std::unique_ptr<QObject> NewFormKeyFilter() { return std::make_unique<KeyFilter>(); }
 
 bool TForm::UsedUp(const QKeyEvent& key)
 {
@@ -61,7 +102,7 @@ bool TForm::FormKey(const QKeyEvent& key)
         if (!button)
             button = DefaultButton();
         if (button)
-            Application->Dispatch([button] { button->Click(); });
+            RunHandler([button] { button->Click(); });
         return true;
     }
     case Qt::Key_Up:
@@ -74,7 +115,7 @@ bool TForm::FormKey(const QKeyEvent& key)
     case Qt::Key_F4:
         if (mods != Qt::AltModifier)
             return false;
-        Application->Dispatch([this] { Close(); });
+        RunHandler([this] { Close(); });
         return true;
     default:
         break;
@@ -92,7 +133,7 @@ bool TForm::FormKey(const QKeyEvent& key)
     bool clicked = false;
     const char accessKey = static_cast<char>(code);
     usedKey = code;
-    Application->Dispatch([&] { clicked = ClickAccessKey(accessKey); });
+    RunHandler([&] { clicked = ClickAccessKey(accessKey); });
     if (!clicked && !withAlt)
         usedKey = 0;
     return clicked || withAlt;

@@ -21,17 +21,19 @@ InputGate* gate = nullptr;
 
 } // namespace
 
-bool InputGate::Door::MayPassNow(bool begins) const { return gate_.waiting_.empty() && gate_.MayPass(begins); }
+bool InputGate::Door::MayGoOnNow(bool begins) const { return gate_.waiting_.empty() && gate_.MayGoOn(begins); }
 
 void InputGate::Door::Queue(bool begins, std::function<void()> deliver)
 {
-    auto held = std::make_unique<Held>();
-    held->begins = begins;
-    held->deliver = std::move(deliver);
-    gate_.Queue(std::move(held));
+    auto waiting = std::make_unique<WaitingInput>();
+    waiting->begins = begins;
+    waiting->deliver = std::move(deliver);
+    gate_.Queue(std::move(waiting));
 }
 
-QWidget* InputGate::Door::InputWindow() const { return gate_.inputWindow_(); }
+QWidget* InputGate::Door::InputWindow() const { return gate_.windows_.input(); }
+
+void InputGate::Door::Activate(QWidget* window) const { gate_.windows_.activate(window); }
 
 QWindow* InputGate::Door::InputHandle() const
 {
@@ -51,8 +53,7 @@ QWindow* InputGate::Door::WindowUnder(const QPointF& global, QWindow* inputHandl
     return inputHandle && inputHandle->geometry().contains(at) ? inputHandle : QGuiApplication::topLevelAt(at);
 }
 
-InputGate::InputGate(std::function<QWidget*()> inputWindow)
-    : inputWindow_(std::move(inputWindow))
+InputGate::InputGate(Windows windows) : windows_(std::move(windows))
 {
     door_ = Door::Open(*this);
     gate = this;
@@ -70,19 +71,7 @@ InputGate::~InputGate()
 
 InputGate* InputGate::Instance() { return gate; }
 
-// What waits goes on in the new loop: its window takes the input that comes after what opened it.
-void InputGate::EnterLoop(std::function<bool()> done)
-{
-    loops_.push_back(std::move(done));
-    Resume();
-}
-
-void InputGate::LeaveLoop()
-{
-    if (!loops_.empty())
-        loops_.pop_back();
-    Resume();
-}
+void InputGate::LoopChanged() { Resume(); }
 
 void InputGate::Hold(const void* holder)
 {
@@ -105,14 +94,14 @@ void InputGate::Submit(std::function<void()> input)
         input();
         return;
     }
-    auto held = std::make_unique<Held>();
-    held->deliver = std::move(input);
-    Queue(std::move(held));
+    auto waiting = std::make_unique<WaitingInput>();
+    waiting->deliver = std::move(input);
+    Queue(std::move(waiting));
 }
 
 // Behind what waits already. It goes on as soon as nothing holds it, also when the input ahead
 // of it has opened a modal window whose loop now runs.
-void InputGate::Queue(std::unique_ptr<Held> input)
+void InputGate::Queue(std::unique_ptr<WaitingInput> input)
 {
     waiting_.push_back(std::move(input));
     Resume();
@@ -120,13 +109,13 @@ void InputGate::Queue(std::unique_ptr<Held> input)
 
 bool InputGate::MustWait() const { return !holders_.empty() || ModalClosing(); }
 
-bool InputGate::ModalClosing() const { return !loops_.empty() && loops_.back()(); }
+bool InputGate::ModalClosing() const { return windows_.modalClosing && windows_.modalClosing(); }
 
 // Waiting for a timer's tick is kept by what starts something (a press); the end of what has
 // begun already (a release) may go on before the tick.
-bool InputGate::MayPass(bool startsSomething) const
+bool InputGate::MayGoOn(bool begins) const
 {
-    return !ModalClosing() && (holders_.empty() || !startsSomething);
+    return !ModalClosing() && (holders_.empty() || !begins);
 }
 
 // An input method's text goes to the focused control, past the window system: it waits with
@@ -137,8 +126,8 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (!MustWait() && waiting_.empty())
         return false;
-    auto held = std::make_unique<Held>();
-    held->deliver = [this, text = std::shared_ptr<QEvent>(event->clone())] {
+    auto waiting = std::make_unique<WaitingInput>();
+    waiting->deliver = [this, text = std::shared_ptr<QEvent>(event->clone())] {
         QObject* focus = QGuiApplication::focusObject();
         if (!focus || !focus->isWidgetType())
             return;
@@ -146,7 +135,7 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event)
         QCoreApplication::sendEvent(focus, text.get());
         --delivering_;
     };
-    Queue(std::move(held));
+    Queue(std::move(waiting));
     return true;
 }
 
@@ -173,8 +162,8 @@ void InputGate::Resume()
 // hands the ones after it to that window's loop.
 void InputGate::HandOn()
 {
-    while (!waiting_.empty() && MayPass(waiting_.front()->begins)) {
-        const std::unique_ptr<Held> input = std::move(waiting_.front());
+    while (!waiting_.empty() && MayGoOn(waiting_.front()->begins)) {
+        const std::unique_ptr<WaitingInput> input = std::move(waiting_.front());
         waiting_.pop_front();
         if (input->deliver)
             input->deliver();

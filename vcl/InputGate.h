@@ -35,18 +35,25 @@ namespace vcl {
 
 class InputGate : public QObject {
 public:
-    // `inputWindow` gives the window that takes the player's input now (none: input is lost).
-    explicit InputGate(std::function<QWidget*()> inputWindow);
+    // What the gate asks of the windows above it.
+    struct Windows {
+        // The window that takes the player's input now (none: input is lost).
+        std::function<QWidget*()> input;
+        // Brings a window forward with the keyboard.
+        std::function<void(QWidget*)> activate;
+        // Whether a modal showing has its result and its loop has not returned yet.
+        std::function<bool()> modalClosing;
+    };
+    explicit InputGate(Windows windows);
     ~InputGate() override;
 
     // The gate of the running application, if any.
     static InputGate* Instance();
 
-    // A modal loop begins; `done` tells when it has ended. Input that comes once it is done
-    // waits.
-    void EnterLoop(std::function<bool()> done);
-    // The modal loop has returned; what waits goes on once its caller has finished.
-    void LeaveLoop();
+    // A modal loop has begun or returned: what waits goes on in the loop that runs now (the new
+    // loop's window takes the input that comes after what opened it; once a loop has returned,
+    // what waits goes on when its caller has finished).
+    void LoopChanged();
 
     // Input waits while `holder` holds it (a timer counting down), and goes on once it lets go.
     void Hold(const void* holder);
@@ -64,7 +71,7 @@ public:
     // before the windows' events, where the door on public API stands.
     static bool SeesBlockedWindowsInput();
 
-    struct Held;
+    struct WaitingInput;
     class Door;
 
 protected:
@@ -72,18 +79,17 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void Queue(std::unique_ptr<Held> input);
+    void Queue(std::unique_ptr<WaitingInput> input);
     bool MustWait() const;
     bool ModalClosing() const;
-    bool MayPass(bool startsSomething) const;
+    bool MayGoOn(bool begins) const;
     void Resume();
     void HandOn();
 
-    std::function<QWidget*()> inputWindow_;
+    Windows windows_;
     std::unique_ptr<Door> door_;
-    std::vector<std::function<bool()>> loops_;
     std::vector<const void*> holders_;
-    std::deque<std::unique_ptr<Held>> waiting_;
+    std::deque<std::unique_ptr<WaitingInput>> waiting_;
     bool resumePosted_ = false;
     int delivering_ = 0;
 };

@@ -17,7 +17,7 @@ class QWindow;
 namespace vcl {
 
 // One input that waits, and how it is handed on in its turn.
-struct InputGate::Held {
+struct InputGate::WaitingInput {
     // A press, a turn of the wheel, a touch, or input of another road: it begins something, so
     // it waits for a timer's tick; a release or a move ends what has begun and need not.
     bool begins = true;
@@ -37,13 +37,15 @@ protected:
     explicit Door(InputGate& gate) : gate_(gate) {}
 
     // Whether an input goes on at once: nothing waits ahead of it and nothing holds it.
-    bool MayPassNow(bool begins) const;
+    bool MayGoOnNow(bool begins) const;
     // The input waits, behind what waits already; `deliver` hands it on in its turn.
     void Queue(bool begins, std::function<void()> deliver);
 
     // The window that takes the player's input now, and its platform window while it is shown.
     QWidget* InputWindow() const;
     QWindow* InputHandle() const;
+    // Brings the window forward with the keyboard.
+    void Activate(QWidget* window) const;
 
     // A window of the program that a modal window blocks (not a menu of the modal window's own).
     static bool Blocked(const QWindow& window);

@@ -7,7 +7,6 @@
 
 #include "InputGateDoor.h"
 
-#include "Modal.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -159,7 +158,7 @@ protected:
             return false;
         auto* window = static_cast<QWindow*>(watched);
         const bool begins = Begins(*event);
-        if (MayPassNow(begins))
+        if (MayGoOnNow(begins))
             return Pass(window, *event, false);
         if (IsPointer(*event) || event->type() == QEvent::Enter) {
             Queue(begins, [this, window = QPointer<QWindow>(window),
@@ -192,7 +191,7 @@ private:
         if (blocked && handle && target != handle && Begins(event)) {
             // Meant for a window that a modal one blocks (not a menu of the modal window's own):
             // the modal window comes forward.
-            GiveActivation(InputWindow());
+            Activate(InputWindow());
         }
         if (!waited && target == window)
             return false;

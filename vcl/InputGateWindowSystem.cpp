@@ -6,7 +6,6 @@
 
 #include "InputGateDoor.h"
 
-#include "Modal.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -103,7 +102,7 @@ public:
         if (!IsInput(*event))
             return QWindowSystemEventHandler::sendEvent(event);
         const bool begins = Begins(*event);
-        if (MayPassNow(begins)) {
+        if (MayGoOnNow(begins)) {
             Pass(event, false);
             return true;
         }
@@ -140,7 +139,7 @@ private:
                                                        Blocked(*target)) {
             // Meant for a window that a modal one blocks (not a menu of the modal window's own):
             // the modal window comes forward.
-            GiveActivation(window);
+            Activate(window);
         }
         QWindowSystemEventHandler::sendEvent(event);
     }

@@ -1,14 +1,14 @@
 #include "Modal.h"
 
-#include "Application.h"
-#include "Form.h"
+#include "Controls.h"
+#include "EventLoop.h"
 #include "InputGate.h"
+#include "Placement.h"
 #include "Platform.h"
 
-#include <QEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -16,36 +16,18 @@
 
 namespace vcl {
 
-QRect FitIn(const QRect& client, const QMargins& frame, const QRect& workArea, bool fixedSize)
-{
-    if (workArea.isEmpty())
-        return client;
-    // The caption bar and the system menu stay on the screen: a frame past the left or top edge
-    // is moved in. Past the right or bottom edge, a window that can be resized is cut there, so
-    // that its controls keep their places; a fixed-size one is moved in as far as it can be.
-    const int right = workArea.x() + workArea.width() - frame.right();
-    const int bottom = workArea.y() + workArea.height() - frame.bottom();
-    int x = std::max(client.x(), workArea.x() + frame.left());
-    int y = std::max(client.y(), workArea.y() + frame.top());
-    int width = client.width();
-    int height = client.height();
-    if (fixedSize) {
-        x = std::max(std::min(x, right - width), workArea.x() + frame.left());
-        y = std::max(std::min(y, bottom - height), workArea.y() + frame.top());
-    } else {
-        width = std::max(1, std::min(width, right - x));
-        height = std::max(1, std::min(height, bottom - y));
-    }
-    return QRect(x, y, width, height);
-}
+const QEvent::Type ActivationEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 namespace {
 
 // How long a compositor has to hand the keyboard to a window that asked for it, in milliseconds.
 constexpr int KeyboardWait = 250;
-// How long a window manager has to activate a window just shown before it is drawn anyway: a
-// busy one may take some hundreds of milliseconds.
-constexpr int ActivationWait = 1000;
+
+// The showings under way, innermost last.
+std::vector<ModalShowing*> showings;
+
+// Whether the modal window is the innermost one.
+bool Innermost(const QWidget* modal) { return !showings.empty() && showings.back()->Window() == modal; }
 
 // Whether the platform window is the widget's window or one that belongs to it (a menu of its own).
 bool BelongsTo(const QWindow* window, const QWidget* widget)
@@ -73,11 +55,10 @@ void SetParentWindow(QWidget* window, QWidget* parent)
 void BringForward(const QPointer<QWidget>& modal)
 {
     GiveActivation(modal);
-    if (QGuiApplication::platformName() != QStringLiteral("wayland"))
+    if (!Platform().KeyboardMayStayOnActivation())
         return;
-    QTimer::singleShot(KeyboardWait, modal, [modal] {
-        if (!modal || !modal->isVisible() || Application->ModalWindows().empty() ||
-            Application->ModalWindows().back() != modal)
+    Platform().After(KeyboardWait, modal, [modal] {
+        if (!modal || !modal->isVisible() || !Innermost(modal))
             return;
         if (QGuiApplication::focusWindow() && BelongsTo(QGuiApplication::focusWindow(), modal))
             return;
@@ -85,39 +66,6 @@ void BringForward(const QPointer<QWidget>& modal)
         modal->show();
     });
 }
-
-// Holds a window's drawing until it is active.
-class UntilActive : public QObject {
-public:
-    explicit UntilActive(QWidget* window) : QObject(window), window_(window)
-    {
-        window->setUpdatesEnabled(false);
-        window->installEventFilter(this);
-        QTimer::singleShot(ActivationWait, this, [this] { Release(); });
-    }
-
-protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override
-    {
-        if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Hide)
-            Release();
-        return false;
-    }
-
-private:
-    void Release()
-    {
-        if (released_)
-            return;
-        released_ = true;
-        window_->removeEventFilter(this);
-        window_->setUpdatesEnabled(true);
-        deleteLater();
-    }
-
-    QWidget* window_;
-    bool released_ = false;
-};
 
 // Holds the player's input from the moment the program has asked for a window's activation
 // until the desktop has given it: the window that takes input is active, with its focused
@@ -133,9 +81,9 @@ public:
     static void Begin()
     {
         InputGate* gate = InputGate::Instance();
-        if (!gate || !Application || Application->Terminated || InputActive())
+        if (!gate || !Running() || Ending() || InputActive())
             return;
-        new InputUntilActive(*gate, Application->InputWindow());
+        new InputUntilActive(*gate, InputWindow());
     }
 
     ~InputUntilActive() override
@@ -160,10 +108,10 @@ private:
         // The desktop has activated a window of the program: the one that takes input, or
         // another (a modal window that a handler has opened since).
         QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
-            if (!Application || InputActive() || Application->InputWindow() != window_)
+            if (!Running() || InputActive() || InputWindow() != window_)
                 Release();
         });
-        QTimer::singleShot(ActivationWait, this, [this] { Release(); });
+        Platform().After(ActivationWait, this, [this] { Release(); });
     }
 
     // Whether the window that takes input is the active one (or a window of its own is). A
@@ -171,7 +119,7 @@ private:
     // keyboard on: it is not the window that takes input, though it belongs to it.
     static bool InputActive()
     {
-        QWidget* input = Application->InputWindow();
+        QWidget* input = InputWindow();
         const QWindow* focus = QGuiApplication::focusWindow();
         return !input || !input->isVisible() || (focus && focus->isVisible() && BelongsTo(focus, input));
     }
@@ -193,10 +141,20 @@ private:
 
 } // namespace
 
-void DrawOnceActive(QWidget* window)
+std::vector<QWidget*> ModalWindows()
 {
-    if (QGuiApplication::platformName() == QStringLiteral("xcb") && window->updatesEnabled())
-        new UntilActive(window);
+    std::vector<QWidget*> windows;
+    for (const ModalShowing* showing : showings)
+        windows.push_back(showing->Window());
+    return windows;
+}
+
+QWidget* InputWindow()
+{
+    if (!showings.empty())
+        return showings.back()->Window();
+    const TControl* mainForm = MainFormControl();
+    return mainForm && mainForm->Visible ? mainForm->Widget() : nullptr;
 }
 
 void GiveActivation(QWidget* window)
@@ -205,69 +163,86 @@ void GiveActivation(QWidget* window)
         return;
     if (window->isMinimized())
         window->showNormal();
-    // On Wayland a window that has the keyboard already is not asked for again: each request is
-    // a round trip whose answer may come when another window has the keyboard, which the
-    // compositor then takes for a window wanting attention. Every compositor hands the keyboard
-    // back to the window below a dialog that closes. On X11 the request is made whatever Qt
-    // believes: with no window manager, or one that leaves the focus where it was, the window
-    // that had the keyboard is gone and nothing else would give it back.
+    // Where each request costs a round trip, a window that has the keyboard already is not asked
+    // for again: every desktop of that kind hands the keyboard back to the window below a dialog
+    // that closes.
     const QWindow* focus = QGuiApplication::focusWindow();
-    if (QGuiApplication::platformName() != QStringLiteral("wayland") || !focus || !BelongsTo(focus, window)) {
+    if (!Platform().ActivationAskedOnce() || !focus || !BelongsTo(focus, window)) {
         window->raise();
         window->activateWindow();
     }
-    if (TForm* form = TForm::FromWindow(window))
-        form->Activate(false);
+    QEvent activation(ActivationEvent);
+    QCoreApplication::sendEvent(window, &activation);
 }
 
-void RunModal(const ModalShowing& showing)
+bool ModalShowing::Closing()
 {
-    QWidget* window = showing.window;
-    const QPointer<QWidget> parent = Application->InputWindow();
+    const auto innermost = std::find_if(showings.rbegin(), showings.rend(), [](const ModalShowing* s) { return s->looping_; });
+    return innermost != showings.rend() && (*innermost)->ended_;
+}
+
+void ModalShowing::Run()
+{
+    QWidget* window = window_;
+    const QPointer<QWidget> parent = InputWindow();
     window->setWindowModality(Qt::ApplicationModal);
-    // The showing asks for the activation itself, once; on Wayland Qt's own request at the
-    // showing (Qt 6.8 makes one) would be a second.
-    if (QGuiApplication::platformName() == QStringLiteral("wayland"))
+    // The showing asks for the activation itself, once; Qt's own request at the showing (Qt 6.8
+    // makes one) would be a second.
+    if (Platform().ActivationAskedOnce())
         window->setAttribute(Qt::WA_ShowWithoutActivating);
     SetParentWindow(window, parent);
-    showing.place(Platform().FrameOf(parent));
-    Application->PushModal(window);
+    place(Platform().FrameOf(parent));
+    showings.push_back(this);
 
     // A window that the modal one blocks has been activated, by a click on it most often: the
     // modal window comes to the front with the keyboard instead, once the desktop is done.
     const QPointer<QWidget> modal = window;
     const QMetaObject::Connection blocked =
         QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, window, [modal](QWindow* focus) {
-            if (!focus || !modal || Application->ModalWindows().empty() || Application->ModalWindows().back() != modal)
+            if (!focus || !modal || !Innermost(modal))
                 return;
             if (BelongsTo(focus, modal))
                 return;
             QMetaObject::invokeMethod(
                 modal, [modal] {
-                    if (modal && !Application->ModalWindows().empty() && Application->ModalWindows().back() == modal)
+                    if (modal && Innermost(modal))
                         BringForward(modal);
                 },
                 Qt::QueuedConnection);
         });
 
     struct Ending {
-        const ModalShowing& showing;
+        ModalShowing& showing;
         const QPointer<QWidget>& parent;
         const QMetaObject::Connection& blocked;
         ~Ending()
         {
             QObject::disconnect(blocked);
             showing.hide();
-            Application->PopModal(showing.window);
-            showing.window->setWindowModality(Qt::NonModal);
+            std::erase(showings, &showing);
+            showing.window_->setWindowModality(Qt::NonModal);
             GiveActivation(parent);
             InputUntilActive::Begin();
         }
-    } ending{showing, parent, blocked};
+    } ending{*this, parent, blocked};
 
-    showing.show();
+    show();
     InputUntilActive::Begin();
-    Application->RunLoop(showing.done);
+    // While the loop runs the gate asks it whether the showing is closing; what waits goes on in
+    // the loop that runs now, as it begins and as it returns.
+    struct Loop {
+        bool& looping;
+        ~Loop()
+        {
+            looping = false;
+            if (InputGate* gate = InputGate::Instance())
+                gate->LoopChanged();
+        }
+    } loop{looping_};
+    looping_ = true;
+    if (InputGate* gate = InputGate::Instance())
+        gate->LoopChanged();
+    RunLoop([this] { return ended_; });
 }
 
 } // namespace vcl

@@ -1,7 +1,8 @@
 #pragma once
 // What the components need from the system: timers, waiting for events, the
-// screen size, and a word when a window or message appears. The program runs
-// on QtPlatform; the test harness puts a simulated platform in its place.
+// screen size, a word when a window or message appears, and the window system's quirks that
+// the windows go round. The program runs on QtPlatform; the test harness puts a simulated
+// platform in its place.
 
 #include <QMargins>
 #include <QRect>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <string>
 
+class QObject;
 class QWidget;
 
 namespace vcl {
@@ -49,6 +51,28 @@ public:
     // Returns once what has been painted in the window is on the display.
     virtual void WindowOnScreen(QWidget* /*window*/) {}
     virtual void MessageShown(const std::string& /*caption*/, const std::string& /*text*/) {}
+
+    // The window system's quirks, each named for what the windows do about it (QtPlatform
+    // tells them for the window system it runs on, Quirks.cpp; none by default).
+    // Asking for a window's activation is a round trip whose answer may come when another window
+    // has the keyboard, which the desktop then takes for a window wanting attention: a showing
+    // asks for its activation once, itself, and a window that has the keyboard is not asked for.
+    virtual bool ActivationAskedOnce() const { return false; }
+    // The desktop may leave the keyboard where it is when a window asks for the activation (its
+    // answer can be "urgent" only); a window shown anew is given the keyboard.
+    virtual bool KeyboardMayStayOnActivation() const { return false; }
+    // A window shown is drawn only once the window manager has activated it (or after a while),
+    // so that its first frame shows it active.
+    virtual bool DrawsShownWindowOnceActive() const { return false; }
+    // The application has brought up the window system: what the toolkit does there that the
+    // program does not want is undone.
+    virtual void WindowSystemStarted() {}
+    // Whether the process ends before the toolkit takes its window system connection down,
+    // which can hang.
+    virtual bool EndsBeforeTeardown() const { return false; }
+    // Runs `action` once in `ms` milliseconds unless `context` is gone by then: the waits for
+    // the desktop to answer.
+    virtual void After(int ms, QObject* context, std::function<void()> action);
 };
 
 // Real time, the real screen, and the system's own wait.
@@ -67,6 +91,11 @@ public:
     bool OwnDialogCaptions() const override;
     void WindowOnScreen(QWidget* window) override;
     void WindowHidden(QWidget* window) override;
+    bool ActivationAskedOnce() const override;
+    bool KeyboardMayStayOnActivation() const override;
+    bool DrawsShownWindowOnceActive() const override;
+    void WindowSystemStarted() override;
+    bool EndsBeforeTeardown() const override;
 
 private:
     class TimerHost;

@@ -2,8 +2,7 @@
 
 #include "Text.h"
 
-#include "Application.h"
-#include "Form.h"
+#include "EventLoop.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -40,7 +39,7 @@ TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner, new RadioWidg
     radio_ = static_cast<RadioWidget*>(Widget());
     radio_->setAutoExclusive(false);
     QObject::connect(radio_, &QRadioButton::clicked, [this] {
-        Application->Dispatch([this] { Press(); });
+        RunHandler([this] { Press(); });
     });
     SetTabStop(false);
     ApplyColor();
@@ -106,7 +105,7 @@ bool TRadioButton::ArrowKey(int key)
     if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Left && key != Qt::Key_Right)
         return false;
     const bool forward = key == Qt::Key_Down || key == Qt::Key_Right;
-    Application->Dispatch([this, forward] { SelectNeighbour(forward); });
+    RunHandler([this, forward] { SelectNeighbour(forward); });
     return true;
 }
 

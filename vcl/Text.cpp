@@ -24,6 +24,25 @@ std::string ToStdString(const QString& text)
     return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
+int CodePointCount(const QString& text)
+{
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        ++count;
+    }
+    return count;
+}
+
+int UnitOf(const QString& text, int characters)
+{
+    int unit = 0;
+    for (int n = 0; n < characters && unit < text.size(); ++n)
+        unit += text.at(unit).isHighSurrogate() && unit + 1 < text.size() && text.at(unit + 1).isLowSurrogate() ? 2 : 1;
+    return unit;
+}
+
 QString WithoutLoneSurrogates(const QString& text, int* pos)
 {
     QString kept;

@@ -1,6 +1,7 @@
 #include "Timer.h"
 
-#include "Application.h"
+#include "EventLoop.h"
+#include "Form.h"
 #include "InputGate.h"
 #include "Platform.h"
 
@@ -50,7 +51,7 @@ void TTimer::UpdateTimer()
     }
     if (!enabled_ || interval_ <= 0)
         return;
-    handle_ = Platform().StartTimer(interval_, [this] { Application->Dispatch([this] { Tick(); }); });
+    handle_ = Platform().StartTimer(interval_, [this] { RunHandler([this] { Tick(); }); });
     if (handle_ == 0) {
         enabled_ = false;
         throw EOutOfResources("Not enough timers available");

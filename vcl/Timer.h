@@ -14,7 +14,9 @@ public:
 
     // Setting the value it has changes nothing (a running timer is not restarted). Setting it
     // true starts a countdown of Interval; when the system has no timer left it raises
-    // EOutOfResources and the timer stays disabled, so that the next try asks again.
+    // EOutOfResources and the timer stays disabled, so that the next try asks again. A countdown
+    // begun while its form's showing waits for its first frame counts from when that frame is
+    // on the screen.
     bool GetEnabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     int GetInterval() const { return interval_; }
@@ -30,9 +32,6 @@ public:
     VCL_PROPERTY(bool, TTimer, RunsBeforeInput);
 
     TNotifyEvent OnTimer;
-
-    // A countdown begun while its form's showing waits for its first frame counts from when that
-    // frame is on the screen.
 
     // Whether a countdown is running.
     bool Running() const { return handle_ != 0; }

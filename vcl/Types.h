@@ -60,6 +60,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+enum TFontStyles : unsigned { fsNone = 0, fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+
 // Raised for an operation that is not allowed in the current state.
 class EInvalidOperation : public std::logic_error {
 public:

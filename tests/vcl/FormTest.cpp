@@ -3,7 +3,7 @@
 #include "LayerFixture.h"
 
 #include "Caption.h"
-#include "Modal.h"
+#include "Placement.h"
 #include "SystemInput.h"
 
 #include <QAbstractButton>

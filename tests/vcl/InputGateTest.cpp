@@ -82,20 +82,25 @@ TEST_F(LayerTest, HeldClicksComeOnWhereTheyWereMade)
     h.Play();
 }
 
-// Input that comes while a modal loop is done waits until the showing has returned; then it goes
-// on in its order, to the window that takes input by then.
+// Input that comes once a modal showing has its result waits until the showing has returned; then
+// it goes on in its order, to the window that takes input by then: keys typed into the closing
+// dialog go to the edit box behind it.
 TEST_F(LayerTest, InputBehindAClosingModalWindowComesAfterItInItsOrder)
 {
     vcl::InputGate* gate = vcl::InputGate::Instance();
     ASSERT_NE(gate, nullptr);
     std::string textWhileClosing = "?";
+    form->Button1->OnClick = [&](vcl::TObject*) { dialog->ShowModal(); };
+    dialog->Button1->OnClick = [&](vcl::TObject*) {
+        dialog->ModalResult = vcl::mrOk;
+        PressThenRelease(dialog->Widget()->windowHandle(), {Qt::Key_X, Qt::Key_Y, Qt::Key_Z});
+        textWhileClosing = form->Edit1->Text();
+    };
+    // Alt+P clicks the form's button with the focus left in the edit box.
     h.Click(form->Edit1)
-        .Do("a loop that is done, and keys behind it", [&] {
-            gate->EnterLoop([] { return true; });
-            PressThenRelease(form->Widget()->windowHandle(), {Qt::Key_X, Qt::Key_Y, Qt::Key_Z});
-            textWhileClosing = form->Edit1->Text();
-            gate->LeaveLoop();
-        })
+        .Press(Qt::Key_P, Qt::AltModifier)
+        .In(dialog)
+        .Click(dialog->Button1)
         .Do("look", [&] {
             EXPECT_EQ(textWhileClosing, "");
             EXPECT_EQ(form->Edit1->Text(), "xyz");
