@@ -237,7 +237,7 @@ void QtPlatform::AskCompositor() const
         return;
     roomAsked_ = true;
 #ifdef MNEMOX_WITH_WAYLAND
-    waylandRoom_ = AskWaylandRoom(serverSideFrames_);
+    waylandRoom_ = AskWaylandRoom(frames_);
 #endif
 }
 
@@ -256,6 +256,8 @@ QRect QtPlatform::Room() const
 
 // Qt's Wayland client draws a window's frame itself where the compositor does not (its own
 // decoration, unless it is turned off), with minimise and maximise whatever the window's flags.
+// A dialog without Qt's frame asks the compositor nothing about frames; where the compositor
+// would then never configure it (cage 0.2), and so never show it, the dialog keeps Qt's frame.
 bool QtPlatform::OwnDialogCaptions() const
 {
 #ifdef MNEMOX_WITH_WAYLAND
@@ -263,7 +265,7 @@ bool QtPlatform::OwnDialogCaptions() const
         qEnvironmentVariableIntValue("QT_WAYLAND_DISABLE_WINDOWDECORATION") != 0)
         return false;
     AskCompositor();
-    return !serverSideFrames_;
+    return !frames_.serverSide && frames_.plainDialogsShown;
 #else
     return false;
 #endif

@@ -7,6 +7,8 @@
 #include <QMargins>
 #include <QRect>
 
+#include "WaylandRoom.h"
+
 #include <functional>
 #include <string>
 
@@ -103,8 +105,8 @@ private:
     // The room the Wayland compositor told, asked once (empty: not asked or not told).
     mutable QSize waylandRoom_;
     mutable bool roomAsked_ = false;
-    // Whether the compositor said it draws the windows' frames itself (asked with the room).
-    mutable bool serverSideFrames_ = false;
+    // What the compositor said about the windows' frames (asked with the room).
+    mutable WaylandFrames frames_;
     void AskCompositor() const;
 };
 
