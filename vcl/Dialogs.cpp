@@ -76,6 +76,15 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
         DrawOnceActive(&box);
         box.show();
         box.activateWindow();
+        ReframeIfNeverConfigured(&box, [&box] {
+            Reframe(&box, [&box] {
+                box.setWindowFlags(DialogFlags(false));
+                box.setContentsMargins(QMargins());
+                RemoveOwnCaption(&box);
+            });
+            box.show();
+            box.activateWindow();
+        });
         Platform().WindowShown(&box);
     };
     showing.hide = [&box] {

@@ -200,6 +200,7 @@ void TForm::SetVisible(bool visible)
             handle->installEventFilter(window_);
         window_->raise();
         window_->activateWindow();
+        ReframeIfNeverConfigured(window_, [this] { ShowWithToolkitFrame(); });
         Platform().WindowShown(window_);
         // The showing's activation, before the window is first drawn: its first frame shows what
         // OnActivate has set.
@@ -240,6 +241,18 @@ void TForm::Painted()
         return;
     framePosted_ = true;
     QCoreApplication::postEvent(window_, new QEvent(FirstFrameEvent));
+}
+
+// A dialog that the desktop never showed with its own caption bar, shown anew with the toolkit's
+// frame (OwnDialogCaptions is false by now); its showing goes on: its first frame is still to come.
+void TForm::ShowWithToolkitFrame()
+{
+    Reframe(window_, [this] { SetBorderStyle(borderStyle_); });
+    window_->show();
+    if (QWindow* handle = window_->windowHandle())
+        handle->installEventFilter(window_);
+    window_->raise();
+    window_->activateWindow();
 }
 
 void TForm::FrameMade()

@@ -127,6 +127,7 @@ private:
     void Painted();
     void FirstFrame();
     void FrameMade();
+    void ShowWithToolkitFrame();
     void Refit();
     QMargins Frame() const;
 

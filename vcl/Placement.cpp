@@ -3,10 +3,13 @@
 #include "Platform.h"
 
 #include <QEvent>
+#include <QPointer>
+#include <QWindow>
 #include <QObject>
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 
 namespace vcl {
 
@@ -91,6 +94,35 @@ void DrawOnceActive(QWidget* window)
 {
     if (Platform().DrawsShownWindowOnceActive() && window->updatesEnabled())
         new UntilActive(window);
+}
+
+void ReframeIfNeverConfigured(QWidget* window, std::function<void()> reframe)
+{
+    if (!OwnCaptionClose(window))
+        return;
+    // On the platform's clock: a one-shot of its periodic timers.
+    const QPointer<QWidget> guard = window;
+    auto timer = std::make_shared<int>(0);
+    *timer = Platform().StartTimer(ConfigureWait, [guard, timer, reframe = std::move(reframe)] {
+        // What the tick needs, taken before stopping the timer lets the tick's own copy go.
+        const QPointer<QWidget> dialog = guard;
+        const std::function<void()> again = reframe;
+        Platform().StopTimer(*timer);
+        if (!dialog || !dialog->isVisible() || !OwnCaptionClose(dialog) || Platform().WindowConfigured(dialog))
+            return;
+        Platform().PlainDialogsUnshown();
+        again();
+    });
+}
+
+void Reframe(QWidget* window, const std::function<void()>& makeFrame)
+{
+    const QWindow* handle = window->windowHandle();
+    const QPointer<QWindow> parent = handle ? handle->transientParent() : nullptr;
+    makeFrame();
+    window->winId(); // the new platform window, hidden
+    if (QWindow* made = window->windowHandle())
+        made->setTransientParent(parent);
 }
 
 } // namespace vcl

@@ -8,6 +8,8 @@
 #include <QRect>
 #include <Qt>
 
+#include <functional>
+
 class QWidget;
 
 namespace vcl {
@@ -37,6 +39,19 @@ QRect FitIn(const QRect& client, const QMargins& frame, const QRect& workArea, b
 // The frame to place a window about to be shown with, where the desktop has not framed it yet:
 // the one the desktop says it will draw, else the guess (the guess too once it has framed it).
 QMargins AnnouncedFrame(QWidget* window, const QMargins& guess);
+
+// How long a compositor has to configure a dialog drawing its own caption bar, once shown.
+inline constexpr int ConfigureWait = 1500;
+
+// A dialog drawing its own caption bar (Caption.h), just shown: where the desktop has not
+// configured it after ConfigureWait (a compositor that configures a dialog only once it has asked
+// about its frame, which it then never shows), the platform learns that dialogs keep the
+// toolkit's frame, and `reframe` shows this one anew with it.
+void ReframeIfNeverConfigured(QWidget* window, std::function<void()> reframe);
+
+// Makes the window's frame anew (`makeFrame` sets its flags, which hides it as Qt hides a window
+// whose flags change), its transient parent kept for the platform window made for it.
+void Reframe(QWidget* window, const std::function<void()>& makeFrame);
 
 // The client rectangle of the given size whose window, with its frame, is centred in the room.
 QRect CentredIn(const QRect& room, const QSize& client, const QMargins& frame);

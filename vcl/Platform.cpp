@@ -257,7 +257,8 @@ QRect QtPlatform::Room() const
 // Qt's Wayland client draws a window's frame itself where the compositor does not (its own
 // decoration, unless it is turned off), with minimise and maximise whatever the window's flags.
 // A dialog without Qt's frame asks the compositor nothing about frames; where the compositor
-// would then never configure it (cage 0.2), and so never show it, the dialog keeps Qt's frame.
+// would then never configure it (cage 0.2), and so never show it, dialogs keep Qt's frame: as
+// the room probe finds, or once a dialog has been left unconfigured (ReframeIfNeverConfigured).
 bool QtPlatform::OwnDialogCaptions() const
 {
 #ifdef MNEMOX_WITH_WAYLAND
@@ -269,6 +270,12 @@ bool QtPlatform::OwnDialogCaptions() const
 #else
     return false;
 #endif
+}
+
+void QtPlatform::PlainDialogsUnshown()
+{
+    AskCompositor();
+    frames_.plainDialogsShown = false;
 }
 
 QRect QtPlatform::WorkArea() const

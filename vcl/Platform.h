@@ -75,6 +75,12 @@ public:
     // Runs `action` once in `ms` milliseconds unless `context` is gone by then: the waits for
     // the desktop to answer.
     virtual void After(int ms, QObject* context, std::function<void()> action);
+    // Whether the desktop has configured a window shown, so that it may be drawn: a Wayland
+    // compositor must first, and some never do for a dialog without the toolkit's frame.
+    virtual bool WindowConfigured(const QWidget* window) const;
+    // A dialog drawing its own caption bar was left unconfigured: from now on dialogs keep the
+    // toolkit's frame (OwnDialogCaptions is false).
+    virtual void PlainDialogsUnshown() {}
 };
 
 // Real time, the real screen, and the system's own wait.
@@ -91,6 +97,7 @@ public:
     QRect Room() const override;
     QMargins FrameToCome(QWidget* window) override;
     bool OwnDialogCaptions() const override;
+    void PlainDialogsUnshown() override;
     void WindowOnScreen(QWidget* window) override;
     void WindowHidden(QWidget* window) override;
     bool ActivationAskedOnce() const override;

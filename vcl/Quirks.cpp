@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QTimer>
 #include <QVersionNumber>
+#include <QWidget>
+#include <QWindow>
 
 namespace vcl {
 
@@ -20,6 +22,12 @@ bool OnWayland() { return QGuiApplication::platformName() == QStringLiteral("way
 void PlatformServices::After(int ms, QObject* context, std::function<void()> action)
 {
     QTimer::singleShot(ms, context, std::move(action));
+}
+
+bool PlatformServices::WindowConfigured(const QWidget* window) const
+{
+    const QWindow* handle = window->windowHandle();
+    return !handle || handle->isExposed();
 }
 
 // On Wayland. On X11 the request is made whatever Qt believes: with no window manager, or one

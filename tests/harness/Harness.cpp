@@ -1,5 +1,6 @@
 #include "Harness.h"
 
+#include "Caption.h"
 #include "InputGate.h"
 #include "SystemInput.h"
 #include "Text.h"
@@ -478,6 +479,13 @@ int Harness::StartTimer(int intervalMs, std::function<void()> onTick)
 }
 
 void Harness::StopTimer(int handle) { timers_.erase(handle); }
+
+bool Harness::WindowConfigured(const QWidget* window) const
+{
+    if (ownCaptionsUnconfigured_ && vcl::OwnCaptionClose(window))
+        return false;
+    return PlatformServices::WindowConfigured(window);
+}
 
 void Harness::WindowShown(QWidget* window)
 {

@@ -86,6 +86,8 @@ public:
     // Whether dialogs draw their own caption bar (a Wayland desktop where the toolkit would frame
     // them with minimise and maximise); for dialogs made after.
     void SetOwnDialogCaptions(bool own) { ownCaptions_ = own; }
+    // A desktop that never configures a dialog drawing its own caption bar (so never shows it).
+    void SetOwnCaptionDialogsUnconfigured(bool unconfigured) { ownCaptionsUnconfigured_ = unconfigured; }
     // The simulated time a window's painted frame takes to reach the screen.
     void SetFrameDelay(long long ms) { frameDelay_ = ms; }
     void RefuseTimers(bool refuse) { refuseTimers_ = refuse; }
@@ -114,6 +116,8 @@ public:
     QRect WorkArea() const override { return room_.isEmpty() ? PlatformServices::WorkArea() : room_; }
     QMargins FrameOf(const QWidget* /*window*/) const override { return frame_; }
     bool OwnDialogCaptions() const override { return ownCaptions_; }
+    bool WindowConfigured(const QWidget* window) const override;
+    void PlainDialogsUnshown() override { ownCaptions_ = false; }
     void WindowShown(QWidget* window) override;
     void WindowHidden(QWidget* window) override;
     void WindowOnScreen(QWidget* /*window*/) override { now_ += frameDelay_; }
@@ -154,6 +158,7 @@ private:
     int busy_ = 0;
     bool refuseTimers_ = false;
     bool ownCaptions_ = false;
+    bool ownCaptionsUnconfigured_ = false;
     int screenWidth_ = 640;
     int screenHeight_ = 480;
     QMargins frame_;

@@ -7,6 +7,7 @@
 #include "SystemInput.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -224,6 +225,66 @@ TEST_F(LayerTest, ADialogsOwnCaptionBarHoldsItsClientAreaAndClosesIt)
     EXPECT_EQ(result, vcl::mrCancel);
     EXPECT_FALSE(own->Visible);
     EXPECT_TRUE(form->events.empty()) << form->events.front();
+    EXPECT_TRUE(form->Button1->Focused());
+}
+
+// A compositor that configures a dialog only once it has asked about its frame would never show
+// one drawing its own caption bar: after a while the dialog is shown anew with the desktop's
+// frame, modal as before, and the dialogs after it have that frame from the start.
+TEST_F(LayerTest, ADialogNeverConfiguredWithItsOwnCaptionBarComesWithTheDesktopsFrame)
+{
+    h.SetOwnDialogCaptions(true);
+    h.SetOwnCaptionDialogsUnconfigured(true);
+    TSampleDialog* own = nullptr;
+    app->CreateForm(own);
+    ASSERT_NE(vcl::OwnCaptionClose(own->Widget()), nullptr);
+    vcl::TModalResult result = -1;
+    form->Button1->OnClick = [&](vcl::TObject*) { result = own->ShowModal(); };
+    h.Click(form->Button1).In(own).Do("with its own caption bar, not configured", [&] {
+        EXPECT_NE(vcl::OwnCaptionClose(own->Widget()), nullptr);
+    });
+    h.Wait(vcl::ConfigureWait).In(own).Do("shown anew", [&] {
+        QWidget* window = own->Widget();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(vcl::OwnCaptionClose(window), nullptr);
+        EXPECT_EQ(window->windowFlags(), vcl::DialogFrame);
+        EXPECT_EQ(own->Button1->Widget()->geometry().topLeft(), QPoint(10, 10));
+        EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+        ASSERT_NE(window->windowHandle(), nullptr);
+        EXPECT_EQ(window->windowHandle()->transientParent(), form->Widget()->windowHandle());
+        EXPECT_TRUE(own->Button1->Focused());
+    });
+    h.In(own).Press(Qt::Key_F4, Qt::AltModifier);
+    h.Play();
+    EXPECT_EQ(result, vcl::mrCancel);
+    EXPECT_FALSE(h.Failed());
+    // The next dialog has the desktop's frame from the start.
+    TSampleDialog* next = nullptr;
+    app->CreateForm(next);
+    EXPECT_EQ(vcl::OwnCaptionClose(next->Widget()), nullptr);
+}
+
+TEST_F(LayerTest, AMessageBoxNeverConfiguredWithItsOwnCaptionBarComesWithTheDesktopsFrame)
+{
+    h.SetOwnDialogCaptions(true);
+    h.SetOwnCaptionDialogsUnconfigured(true);
+    form->Button1->OnClick = [&](vcl::TObject*) { vcl::ShowMessage("Not yet"); };
+    h.Click(form->Button1).InMessageBox().Do("with its own caption bar, not configured", [&] {
+        EXPECT_NE(vcl::OwnCaptionClose(QApplication::activeModalWidget()), nullptr);
+    });
+    h.Wait(vcl::ConfigureWait).InMessageBox().Do("shown anew", [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(vcl::OwnCaptionClose(box), nullptr);
+        EXPECT_EQ(box->windowFlags(), vcl::DialogFrame);
+        EXPECT_EQ(box->contentsMargins(), QMargins());
+        ASSERT_NE(box->windowHandle(), nullptr);
+        EXPECT_EQ(box->windowHandle()->transientParent(), form->Widget()->windowHandle());
+    });
+    h.InMessageBox().Press(Qt::Key_Return);
+    h.Play();
+    EXPECT_FALSE(h.Failed());
     EXPECT_TRUE(form->Button1->Focused());
 }
 
