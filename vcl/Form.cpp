@@ -249,6 +249,9 @@ void TForm::ShowWithToolkitFrame()
 {
     Reframe(window_, [this] { SetBorderStyle(borderStyle_); });
     window_->show();
+    // Fitted again with the frame Qt has made as it showed the window.
+    if (Frame() != fittedFrame_)
+        ApplyBounds();
     if (QWindow* handle = window_->windowHandle())
         handle->installEventFilter(window_);
     window_->raise();
