@@ -262,6 +262,11 @@ void TForm::FrameMade()
 {
     if (awaitingFrame_ && !framePosted_ && GetVisible() && Frame() != fittedFrame_)
         ApplyBounds();
+    // Qt's Wayland client makes its frame for a window once the compositor has said it draws
+    // none, and keeps the window's outer size then: the window's contents keep their own.
+    QWindow* handle = window_->windowHandle();
+    if (handle && GetVisible() && handle->size() != window_->size())
+        handle->resize(window_->size());
 }
 
 void TForm::FirstFrame()
