@@ -74,6 +74,7 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
     showing.show = [&] {
         Platform().MessageShown(caption, text);
         DrawOnceActive(&box);
+        KeepFixedSize(&box);
         box.show();
         box.activateWindow();
         ReframeIfNeverConfigured(&box, [&box] {

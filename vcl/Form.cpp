@@ -185,6 +185,7 @@ void TForm::SetVisible(bool visible)
         frameGuess_ = AnnouncedFrame(window_, frameGuess_);
         ApplyBounds();
         DrawOnceActive(window_);
+        KeepFixedSize(window_);
         // Where the showing asks for the activation once, below, Qt's own request at a showing
         // (Qt 6.8 makes one) would be a second, which the desktop may take for a window wanting
         // attention.
@@ -262,11 +263,6 @@ void TForm::FrameMade()
 {
     if (awaitingFrame_ && !framePosted_ && GetVisible() && Frame() != fittedFrame_)
         ApplyBounds();
-    // Qt's Wayland client makes its frame for a window once the compositor has said it draws
-    // none, and keeps the window's outer size then: the window's contents keep their own.
-    QWindow* handle = window_->windowHandle();
-    if (handle && GetVisible() && handle->size() != window_->size())
-        handle->resize(window_->size());
 }
 
 void TForm::FirstFrame()

@@ -115,6 +115,41 @@ void ReframeIfNeverConfigured(QWidget* window, std::function<void()> reframe)
     });
 }
 
+namespace {
+
+class FixedSizeKeeper : public QObject {
+public:
+    explicit FixedSizeKeeper(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::Resize && Shrunk())
+            QMetaObject::invokeMethod(this, [this] {
+                if (Shrunk())
+                    window_->windowHandle()->resize(window_->minimumSize());
+            }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    bool Shrunk() const
+    {
+        const QSize fixed = window_->minimumSize();
+        return window_->isVisible() && window_->windowHandle() && fixed == window_->maximumSize() &&
+               !fixed.isEmpty() && window_->size() != fixed;
+    }
+};
+
+} // namespace
+
+void KeepFixedSize(QWidget* window)
+{
+    if (!window->findChild<FixedSizeKeeper*>(QString(), Qt::FindDirectChildrenOnly))
+        new FixedSizeKeeper(window);
+}
+
 void Reframe(QWidget* window, const std::function<void()>& makeFrame)
 {
     const QWindow* handle = window->windowHandle();
