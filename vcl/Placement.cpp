@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QVariant>
 #include <QWindow>
 #include <QObject>
 #include <QWidget>
@@ -146,8 +147,11 @@ private:
 
 void KeepFixedSize(QWidget* window)
 {
-    if (!window->findChild<FixedSizeKeeper*>(QString(), Qt::FindDirectChildrenOnly))
-        new FixedSizeKeeper(window);
+    static const char* const kept = "vclFixedSizeKept";
+    if (window->property(kept).toBool())
+        return;
+    window->setProperty(kept, true);
+    new FixedSizeKeeper(window);
 }
 
 void Reframe(QWidget* window, const std::function<void()>& makeFrame)
