@@ -181,6 +181,10 @@ void TForm::SetVisible(bool visible)
     framePosted_ = false;
     atFirstFrame_.clear(); // a countdown begun goes on from its start
     if (visible) {
+        // A dialog made to draw its own caption bar before the platform learnt that the desktop
+        // would not show it so takes the toolkit's frame.
+        if (OwnCaptionClose(window_) && !Platform().OwnDialogCaptions())
+            Reframe(window_, [this] { SetBorderStyle(borderStyle_); });
         // Placed with the frame the desktop will draw, when it says so before the first showing.
         frameGuess_ = AnnouncedFrame(window_, frameGuess_);
         ApplyBounds();

@@ -125,11 +125,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // At once: the window's next frame has its size.
         if (watched == window_ && event->type() == QEvent::Resize && Shrunk())
-            QMetaObject::invokeMethod(this, [this] {
-                if (Shrunk())
-                    window_->windowHandle()->resize(window_->minimumSize());
-            }, Qt::QueuedConnection);
+            window_->windowHandle()->resize(window_->minimumSize());
         return false;
     }
 

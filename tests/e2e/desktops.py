@@ -141,6 +141,8 @@ ROW_BUTTONS = [(147, 33), (139, 33), (139, 33), (147, 33)]
 ENTER_MATCH, HELP_FACE = (109, 33), (89, 33)
 RADIO_STRIP = [((255, 255, 0), (201, 17)), ((0, 255, 0), (201, 19))]  # yellow, then lime
 SILVER = (192, 192, 192)  # a button's face in the classic palette
+WHITE = (255, 255, 255)
+QT_FRAME = (3, 30, 3, 3)  # Qt's own frame round a Wayland window's client area: left, top, right, bottom
 DIALOG_BUTTONS = {"the message box": "box", "Help": HELP_FACE, "the score": HELP_FACE}  # the flash has none
 LAST_RESORT = 540  # seconds; the tests' TIMEOUT is 600
 AFTER_CLOSE = 0.05  # seconds from a dialog's closing to the player's next key
@@ -788,34 +790,47 @@ class Desktop(play_game.Session):
                 client = None  # gone meanwhile (a flash)
         if client is None and self.desktop == "cage":
             # cage tells no one where it puts a window: read from the screen.
-            client = frame = self.ground_region(title, what, shot)
-            if client is None:
+            placed = self.ground_region(title, what, shot)
+            if placed is None:
                 return
+            (client, frame), shot = placed, self.last_shot
         if client is None:
             self.title_notes.append("%s: its place on the screen unread" % what)
             return
         self.check_dialog_place(what, shot, button, client, frame, area)
 
     def ground_region(self, title, what, shot):
-        """Where a dialog drawn with the program's own frame lies on the screenshot: the one
-        place where a window of the size the program drew has its outer edges in a dialog's face
-        colour, so all of it is on the screen; None, with the problem told, if none."""
-        t = self.wl_window(title)
-        # Its window's size: the geometry it gave, or (Qt 6.8 gives none for a window without
-        # Qt's frame) its fixed size.
-        size = t and (t.geometry[2:] if t.geometry else t.min_size)
-        if not size:
-            self.title_notes.append("%s: gone before its place on the screen was read" % what)
-            return None
+        """Where a dialog lies on the screenshot, read from the screen alone: the one place where
+        a window of the size the program drew has its outer edges in a dialog's face colour (the
+        program's own frame), or where a client area inside Qt's frame has them in its ground's
+        colour (a dialog's face, or the flash's white), so all of it is on the screen. Looked for
+        until a player would have seen it; None, with the problem told, if it does not come."""
+        deadline = time.monotonic() + scaled(4)
         s = self.scale
-        size = tuple(v * s for v in size)
-        whole = full_desktops.framed_windows(shot, SILVER, size)
-        if len(whole) == 1:
-            return whole[0]
+        while True:
+            t = self.wl_window(title)
+            # Its window's size: the geometry it gave, or (Qt 6.8 gives none for a window without
+            # Qt's frame) its fixed size.
+            size = t and (t.geometry[2:] if t.geometry else t.min_size)
+            if not size:
+                self.title_notes.append("%s: gone before its place on the screen was read" % what)
+                return None
+            w, h = (v * s for v in size)
+            found = [(r, r) for r in full_desktops.framed_windows(shot, SILVER, (w, h))]
+            l, top, r, b = (v * s for v in QT_FRAME)
+            for ground in (SILVER, WHITE) if not found else ():
+                found += [((x, y, cw, ch), (x - l, y - top, w, h)) for x, y, cw, ch in
+                          full_desktops.framed_windows(shot, ground, (w - l - r, h - top - b), corner=0)]
+            if len(found) == 1:
+                return found[0]
+            if time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
+            shot = self.shoot()
         name = "%s-on-screen.png" % re.sub(r"\W+", "-", what).strip("-")
         shot.save_png(os.path.join(self.shots, name))
         self.problems.append("%s: %s its window's size %dx%d framed in its face colour on the screen (see %s)" % (
-            what, "not one window of" if whole else "no window of", size[0], size[1], name))
+            what, "not one window of" if found else "no window of", w, h, name))
         return None
 
     def check_dialog_place(self, what, shot, button, client, frame, area):

@@ -362,23 +362,34 @@ def white_fields(shot, min_w, min_h, region=None):
 
 def framed_windows(shot, colour, size, corner=8):
     """The places (x, y, w, h) on the screenshot of a window of that size whose outer edges are
-    all of the colour (a frame of one colour; its top corners may be rounded off, up to corner
-    pixels): its bottom row, its left and right columns and its top row between the corners."""
+    all of the colour (a frame of one colour; its corners may be rounded off, up to corner
+    pixels): its top and bottom rows and its left and right columns between the corners, where
+    the colour does not go on past the middle of any side."""
     w, h = size
     stride = shot.width * 3
-    run = re.compile(rb"(?:%s){%d,}" % (re.escape(bytes(colour)), w))
     pixel = bytes(colour)
+    run = re.compile(rb"(?:%s){%d,}" % (re.escape(pixel), max(1, w - 2 * corner)))
 
-    def column(x, top, bottom):
-        return all(shot.rgb[y * stride + x * 3:y * stride + x * 3 + 3] == pixel for y in range(top, bottom))
+    def at(x, y):
+        return shot.rgb[y * stride + x * 3:y * stride + x * 3 + 3] if 0 <= x < shot.width and 0 <= y < shot.height else b""
+
+    def row(x, y):
+        return shot.rgb[y * stride + (x + corner) * 3:y * stride + (x + w - corner) * 3] == pixel * (w - 2 * corner)
+
+    def column(x, top):
+        return all(at(x, y) == pixel for y in range(top + corner, top + h - corner))
+
+    def edged(x, top):
+        """Whether the colour goes on past the window's middle of a side: then it is no edge."""
+        mx, my = x + w // 2, top + h // 2
+        return any(at(px, py) == pixel for px, py in ((mx, top - 1), (mx, top + h), (x - 1, my), (x + w, my)))
     found = []
     for bottom in range(h - 1, shot.height):
+        top = bottom - h + 1
         for left, right in pixel_runs(shot.rgb[bottom * stride:(bottom + 1) * stride], run, 0):
-            for x in range(left, right - w + 1):
-                top = bottom - h + 1
-                row = shot.rgb[top * stride + (x + corner) * 3:top * stride + (x + w - corner) * 3]
-                if row == pixel * (w - 2 * corner) and column(x, top + corner, bottom) and \
-                        column(x + w - 1, top + corner, bottom):
+            for x in range(max(0, left - corner), min(shot.width - w, right - w + corner) + 1):
+                if row(x, bottom) and row(x, top) and column(x, top) and column(x + w - 1, top) and \
+                        not edged(x, top):
                     found.append((x, top, w, h))
     return found
 

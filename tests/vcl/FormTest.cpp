@@ -237,6 +237,8 @@ TEST_F(LayerTest, ADialogNeverConfiguredWithItsOwnCaptionBarComesWithTheDesktops
     h.SetOwnCaptionDialogsUnconfigured(true);
     TSampleDialog* own = nullptr;
     app->CreateForm(own);
+    TSampleDialog* earlier = nullptr; // made at the start too, shown later
+    app->CreateForm(earlier);
     ASSERT_NE(vcl::OwnCaptionClose(own->Widget()), nullptr);
     vcl::TModalResult result = -1;
     form->Button1->OnClick = [&](vcl::TObject*) { result = own->ShowModal(); };
@@ -258,10 +260,20 @@ TEST_F(LayerTest, ADialogNeverConfiguredWithItsOwnCaptionBarComesWithTheDesktops
     h.Play();
     EXPECT_EQ(result, vcl::mrCancel);
     EXPECT_FALSE(h.Failed());
-    // The next dialog has the desktop's frame from the start.
+    // The next dialog has the desktop's frame from the start, and so has one made before.
     TSampleDialog* next = nullptr;
     app->CreateForm(next);
     EXPECT_EQ(vcl::OwnCaptionClose(next->Widget()), nullptr);
+    ASSERT_NE(vcl::OwnCaptionClose(earlier->Widget()), nullptr);
+    form->Button1->OnClick = [&](vcl::TObject*) { result = earlier->ShowModal(); };
+    h.Click(form->Button1).In(earlier).Do("shown with the desktop's frame", [&] {
+        EXPECT_EQ(vcl::OwnCaptionClose(earlier->Widget()), nullptr);
+        EXPECT_EQ(earlier->Widget()->windowFlags(), vcl::DialogFrame);
+        EXPECT_EQ(earlier->Widget()->windowHandle()->transientParent(), form->Widget()->windowHandle());
+    });
+    h.In(earlier).Press(Qt::Key_F4, Qt::AltModifier);
+    h.Play();
+    EXPECT_FALSE(h.Failed());
 }
 
 TEST_F(LayerTest, AMessageBoxNeverConfiguredWithItsOwnCaptionBarComesWithTheDesktopsFrame)
