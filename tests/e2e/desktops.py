@@ -64,7 +64,9 @@ Checked from outside the program along the way:
   area (X11's frame extents and _NET_WORKAREA, kwin's frame and area as kwin's record of its
   windows holds them, the flash's too, sway's container and output; under cage, which tells no
   one, the one place on the screen where a window of its size has its outer edges in a dialog's
-  face colour; where the program draws its title bars, its place found on the screen), and its button
+  face colour, or a client area inside Qt's frame in its ground's colour, looked for until a
+  player would have seen it (cage 0.2 shows a dialog only in Qt's frame, after a while for the
+  first); where the program draws its title bars, its place found on the screen), and its button
   (Help's Close, the score's OK: 89x33; the message box's, of Qt's size) a whole face inside it;
 - where the program draws its own title bars (weston, mutter, GNOME Shell: Qt's decoration),
   each dialog, found on the screenshot as the place of its window's size that changed when it
