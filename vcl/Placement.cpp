@@ -146,7 +146,7 @@ private:
 void KeepFixedSize(QWidget* window)
 {
     static const char* const kept = "vclFixedSizeKept";
-    if (window->property(kept).toBool())
+    if (!Platform().FrameMayShrinkWindow() || window->property(kept).toBool())
         return;
     window->setProperty(kept, true);
     new FixedSizeKeeper(window);

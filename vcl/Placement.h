@@ -49,9 +49,10 @@ inline constexpr int ConfigureWait = 1500;
 // toolkit's frame, and `reframe` shows this one anew with it.
 void ReframeIfNeverConfigured(QWidget* window, std::function<void()> reframe);
 
-// A window of a fixed size (a dialog) keeps it: Qt's Wayland client, making its frame for a window
-// once the compositor has said it draws none, keeps the window's outer size and shrinks its
-// contents; the contents are given their size back.
+// A window of a fixed size (a dialog) keeps it where the platform's frame may shrink it
+// (FrameMayShrinkWindow: Qt's Wayland client, making its frame for a window once the compositor
+// has said it draws none, keeps the window's outer size and shrinks its contents): the contents
+// are given their size back.
 void KeepFixedSize(QWidget* window);
 
 // Makes the window's frame anew (`makeFrame` sets its flags, which hides it as Qt hides a window

@@ -69,6 +69,10 @@ public:
     // The application has brought up the window system: what the toolkit does there that the
     // program does not want is undone.
     virtual void WindowSystemStarted() {}
+    // The toolkit may make a window's frame only once the desktop has said it draws none, and
+    // keep the window's outer size then, shrinking its contents (Qt's Wayland client): a window
+    // of a fixed size is given its size back (KeepFixedSize).
+    virtual bool FrameMayShrinkWindow() const { return false; }
     // Whether the process ends before the toolkit takes its window system connection down,
     // which can hang.
     virtual bool EndsBeforeTeardown() const { return false; }
@@ -105,6 +109,7 @@ public:
     bool DrawsShownWindowOnceActive() const override;
     void WindowSystemStarted() override;
     bool EndsBeforeTeardown() const override;
+    bool FrameMayShrinkWindow() const override;
 
 private:
     class TimerHost;

@@ -37,6 +37,8 @@ bool QtPlatform::ActivationAskedOnce() const { return OnWayland(); }
 
 bool QtPlatform::KeyboardMayStayOnActivation() const { return OnWayland(); }
 
+bool QtPlatform::FrameMayShrinkWindow() const { return OnWayland(); }
+
 bool QtPlatform::DrawsShownWindowOnceActive() const
 {
     return QGuiApplication::platformName() == QStringLiteral("xcb");
