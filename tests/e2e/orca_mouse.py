@@ -200,13 +200,12 @@ def play(s):
     s.settle()
     if not said(s, mark, "Help dialog") is True:
         if window_taken_silently(s, mark, "Help"):
-            # Behind on the click's events, Orca found Help already up and took it for its focus
-            # unsaid: the reader's backlog, not the program's order of events.
+            # Behind on the click's events (Orca 43 with mouse review, busy with the pointer),
+            # Orca came to the button's press once Help was up, took the desktop's active window
+            # as it was then for its focus, unsaid, and passed over Help's own activation after:
+            # the reader's backlog, not the program's order of events (Orca 48 says "Help dialog").
             print('NOTE: Orca came to the click\'s events after Help was up, and took Help for its focus '
                   'without a word: %s' % s.texts_since(mark))
-        elif s.orca_settings.get("enableMouseReview"):
-            # Known: with mouse review, Orca reads Help opened by a quick click without its role.
-            print('NOTE: with mouse review on, Orca read Help without "Help dialog": %s' % s.texts_since(mark))
         else:
             raise Failure("Help opened by a click was not spoken as a dialog: %s" % s.texts_since(mark))
     s.click_on("Help", button("Exit"), 'the help\'s "Exit"')
