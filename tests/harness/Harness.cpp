@@ -12,6 +12,7 @@
 #include <QInputMethodEvent>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -479,6 +480,20 @@ int Harness::StartTimer(int intervalMs, std::function<void()> onTick)
 }
 
 void Harness::StopTimer(int handle) { timers_.erase(handle); }
+
+// The waits for the desktop's answers run on the simulated clock too.
+void Harness::After(int ms, QObject* context, std::function<void()> action)
+{
+    const QPointer<QObject> guard = context;
+    const int id = ++nextTimerId_;
+    timers_[id] = Timer{now_ + ms, ms, [this, id, guard, action = std::move(action)] {
+        const QPointer<QObject> alive = guard;
+        const std::function<void()> run = action;
+        timers_.erase(id); // once
+        if (alive)
+            run();
+    }};
+}
 
 bool Harness::WindowConfigured(const QWidget* window) const
 {

@@ -117,6 +117,7 @@ public:
     QMargins FrameOf(const QWidget* /*window*/) const override { return frame_; }
     bool OwnDialogCaptions() const override { return ownCaptions_; }
     bool WindowConfigured(const QWidget* window) const override;
+    void After(int ms, QObject* context, std::function<void()> action) override;
     void PlainDialogsUnshown() override { ownCaptions_ = false; }
     void WindowShown(QWidget* window) override;
     void WindowHidden(QWidget* window) override;
