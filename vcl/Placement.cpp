@@ -97,10 +97,43 @@ void DrawOnceActive(QWidget* window)
         new UntilActive(window);
 }
 
+namespace {
+
+// Marks the window (ExposedProperty) once its platform window has been exposed in this showing: a
+// Wayland compositor has configured it. Qt may take the exposure back later (a compositor slow
+// to answer frames), which does not make the window unconfigured.
+class ExposureWatch : public QObject {
+public:
+    ExposureWatch(QWidget* window, QWindow* handle) : QObject(handle), window_(window)
+    {
+        handle->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed() && window_)
+            window_->setProperty(ExposedProperty, true);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
+
+} // namespace
+
 void ReframeIfNeverConfigured(QWidget* window, std::function<void()> reframe)
 {
     if (!OwnCaptionClose(window))
         return;
+    QWindow* handle = window->windowHandle();
+    window->setProperty(ExposedProperty, handle && handle->isExposed());
+    static const char* const watched = "vclExposureWatched";
+    if (handle && !handle->property(watched).toBool()) {
+        handle->setProperty(watched, true);
+        new ExposureWatch(window, handle);
+    }
     // On the platform's clock: a one-shot of its periodic timers.
     const QPointer<QWidget> guard = window;
     auto timer = std::make_shared<int>(0);

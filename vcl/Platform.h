@@ -17,6 +17,10 @@ class QWidget;
 
 namespace vcl {
 
+// The property that marks a window whose platform window has been exposed since its showing
+// (set by ReframeIfNeverConfigured's watch, Placement.h).
+inline constexpr const char* ExposedProperty = "vclExposedSinceShown";
+
 class PlatformServices {
 public:
     virtual ~PlatformServices() = default;

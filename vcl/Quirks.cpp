@@ -26,8 +26,9 @@ void PlatformServices::After(int ms, QObject* context, std::function<void()> act
 
 bool PlatformServices::WindowConfigured(const QWidget* window) const
 {
+    // Exposed since its showing (Placement.h), or now.
     const QWindow* handle = window->windowHandle();
-    return !handle || handle->isExposed();
+    return !handle || handle->isExposed() || window->property(ExposedProperty).toBool();
 }
 
 // On Wayland. On X11 the request is made whatever Qt believes: with no window manager, or one
