@@ -134,15 +134,20 @@ void ReframeIfNeverConfigured(QWidget* window, std::function<void()> reframe)
         handle->setProperty(watched, true);
         new ExposureWatch(window, handle);
     }
+    // This showing's own wait: a window shown again soon (a flash) is judged on its new showing.
+    static const char* const showingProperty = "vclShowing";
+    const int showing = window->property(showingProperty).toInt() + 1;
+    window->setProperty(showingProperty, showing);
     // On the platform's clock: a one-shot of its periodic timers.
     const QPointer<QWidget> guard = window;
     auto timer = std::make_shared<int>(0);
-    *timer = Platform().StartTimer(ConfigureWait, [guard, timer, reframe = std::move(reframe)] {
+    *timer = Platform().StartTimer(ConfigureWait, [guard, timer, showing, reframe = std::move(reframe)] {
         // What the tick needs, taken before stopping the timer lets the tick's own copy go.
         const QPointer<QWidget> dialog = guard;
         const std::function<void()> again = reframe;
         Platform().StopTimer(*timer);
-        if (!dialog || !dialog->isVisible() || !OwnCaptionClose(dialog) || Platform().WindowConfigured(dialog))
+        if (!dialog || dialog->property(showingProperty).toInt() != showing || !dialog->isVisible() ||
+            !OwnCaptionClose(dialog) || Platform().WindowConfigured(dialog))
             return;
         Platform().PlainDialogsUnshown();
         again();

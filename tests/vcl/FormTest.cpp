@@ -276,6 +276,33 @@ TEST_F(LayerTest, ADialogNeverConfiguredWithItsOwnCaptionBarComesWithTheDesktops
     EXPECT_FALSE(h.Failed());
 }
 
+// A dialog shown again soon after (a flash) is judged on its new showing, not on the last one's wait.
+TEST_F(LayerTest, ADialogShownAgainIsJudgedOnItsNewShowing)
+{
+    h.SetOwnDialogCaptions(true);
+    TSampleDialog* own = nullptr;
+    app->CreateForm(own);
+    form->Button1->OnClick = [&](vcl::TObject*) { own->Visible = true; };
+    h.Click(form->Button1).Do("shown, configured, hidden; shown again, not configured yet", [&] {
+        EXPECT_TRUE(own->Visible);
+        own->Visible = false;
+    });
+    h.Wait(vcl::ConfigureWait - 100).Do("shown again", [&] {
+        h.SetOwnCaptionDialogsUnconfigured(true);
+        own->Visible = true;
+    });
+    h.Wait(200).Do("the first showing's wait is over: nothing judged", [&] {
+        EXPECT_NE(vcl::OwnCaptionClose(own->Widget()), nullptr);
+    });
+    h.Wait(vcl::ConfigureWait).Do("the second showing's wait is over", [&] {
+        EXPECT_EQ(vcl::OwnCaptionClose(own->Widget()), nullptr);
+        EXPECT_TRUE(own->Visible);
+        own->Visible = false;
+    });
+    h.Play();
+    EXPECT_FALSE(h.Failed());
+}
+
 TEST_F(LayerTest, AMessageBoxNeverConfiguredWithItsOwnCaptionBarComesWithTheDesktopsFrame)
 {
     h.SetOwnDialogCaptions(true);
