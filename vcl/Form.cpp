@@ -196,15 +196,7 @@ void TForm::SetVisible(bool visible)
         if (Platform().ActivationAskedOnce())
             window_->setAttribute(Qt::WA_ShowWithoutActivating);
         TControl::SetVisible(true);
-        // A Wayland window's own frame is made as it is shown, or, where the compositor is asked
-        // whether it draws the frame itself, once it has answered, before the window is first
-        // exposed: its first frame is drawn fitted with it.
-        if (Frame() != fittedFrame_)
-            ApplyBounds();
-        if (QWindow* handle = window_->windowHandle())
-            handle->installEventFilter(window_);
-        window_->raise();
-        window_->activateWindow();
+        ComeForward();
         ReframeIfNeverConfigured(window_, [this] { ShowWithToolkitFrame(); });
         Platform().WindowShown(window_);
         // The showing's activation, before the window is first drawn: its first frame shows what
@@ -254,7 +246,14 @@ void TForm::ShowWithToolkitFrame()
 {
     Reframe(window_, [this] { SetBorderStyle(borderStyle_); });
     window_->show();
-    // Fitted again with the frame Qt has made as it showed the window.
+    ComeForward();
+}
+
+// The window just shown. A Wayland window's own frame is made as it is shown, or, where the
+// compositor is asked whether it draws the frame itself, once it has answered, before the window
+// is first exposed: its first frame is drawn fitted with it. Then to the front.
+void TForm::ComeForward()
+{
     if (Frame() != fittedFrame_)
         ApplyBounds();
     if (QWindow* handle = window_->windowHandle())

@@ -128,6 +128,7 @@ private:
     void FirstFrame();
     void FrameMade();
     void ShowWithToolkitFrame();
+    void ComeForward();
     void Refit();
     QMargins Frame() const;
 
