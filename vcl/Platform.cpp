@@ -237,7 +237,7 @@ void QtPlatform::AskCompositor() const
         return;
     roomAsked_ = true;
 #ifdef MNEMOX_WITH_WAYLAND
-    waylandRoom_ = AskWaylandRoom(frames_);
+    waylandRoom_ = AskWaylandRoom(serverSideFrames_);
 #endif
 }
 
@@ -257,8 +257,8 @@ QRect QtPlatform::Room() const
 // Qt's Wayland client draws a window's frame itself where the compositor does not (its own
 // decoration, unless it is turned off), with minimise and maximise whatever the window's flags.
 // A dialog without Qt's frame asks the compositor nothing about frames; where the compositor
-// would then never configure it (cage 0.2), and so never show it, dialogs keep Qt's frame: as
-// the room probe finds, or once a dialog has been left unconfigured (ReframeIfNeverConfigured).
+// would then never configure it (cage 0.2), and so never show it, dialogs keep Qt's frame once a
+// dialog has been left unconfigured (ReframeIfNeverConfigured).
 bool QtPlatform::OwnDialogCaptions() const
 {
 #ifdef MNEMOX_WITH_WAYLAND
@@ -266,17 +266,13 @@ bool QtPlatform::OwnDialogCaptions() const
         qEnvironmentVariableIntValue("QT_WAYLAND_DISABLE_WINDOWDECORATION") != 0)
         return false;
     AskCompositor();
-    return !frames_.serverSide && frames_.plainDialogsShown;
+    return !serverSideFrames_ && plainDialogsShown_;
 #else
     return false;
 #endif
 }
 
-void QtPlatform::PlainDialogsUnshown()
-{
-    AskCompositor();
-    frames_.plainDialogsShown = false;
-}
+void QtPlatform::PlainDialogsUnshown() { plainDialogsShown_ = false; }
 
 QRect QtPlatform::WorkArea() const
 {

@@ -7,8 +7,6 @@
 #include <QMargins>
 #include <QRect>
 
-#include "WaylandRoom.h"
-
 #include <functional>
 #include <string>
 
@@ -121,8 +119,10 @@ private:
     // The room the Wayland compositor told, asked once (empty: not asked or not told).
     mutable QSize waylandRoom_;
     mutable bool roomAsked_ = false;
-    // What the compositor said about the windows' frames (asked with the room).
-    mutable WaylandFrames frames_;
+    // Whether the compositor said it draws the windows' frames itself (asked with the room).
+    mutable bool serverSideFrames_ = false;
+    // Whether it shows a dialog without the toolkit's frame: until one was left unconfigured.
+    bool plainDialogsShown_ = true;
     void AskCompositor() const;
 };
 

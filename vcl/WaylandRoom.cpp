@@ -107,40 +107,15 @@ void AwaitConfigure(wl_display* display, const Probe& probe)
 
 } // namespace
 
-namespace {
-
-// Whether the compositor configures a child window of `parent` that asks nothing about its frame
-// and is committed without a buffer, as a dialog is first shown.
-bool PlainDialogConfigured(wl_display* display, const Probe& shared, xdg_toplevel* parent)
-{
-    Probe probe;
-    probe.compositor = shared.compositor;
-    probe.shell = shared.shell;
-    wl_surface* surface = wl_compositor_create_surface(probe.compositor);
-    xdg_surface* shellSurface = xdg_wm_base_get_xdg_surface(probe.shell, surface);
-    xdg_surface_add_listener(shellSurface, &surfaceListener, &probe);
-    xdg_toplevel* toplevel = xdg_surface_get_toplevel(shellSurface);
-    xdg_toplevel_add_listener(toplevel, &toplevelListener, &probe);
-    xdg_toplevel_set_parent(toplevel, parent);
-    wl_surface_commit(surface);
-    AwaitConfigure(display, probe);
-    xdg_toplevel_destroy(toplevel);
-    xdg_surface_destroy(shellSurface);
-    wl_surface_destroy(surface);
-    return probe.configured;
-}
-
-} // namespace
-
 QSize AskWaylandRoom()
 {
-    WaylandFrames frames;
-    return AskWaylandRoom(frames);
+    bool serverSideFrames = false;
+    return AskWaylandRoom(serverSideFrames);
 }
 
-QSize AskWaylandRoom(WaylandFrames& frames)
+QSize AskWaylandRoom(bool& serverSideFrames)
 {
-    frames = WaylandFrames();
+    serverSideFrames = false;
     wl_display* display = wl_display_connect(nullptr);
     if (!display)
         return {};
@@ -171,9 +146,7 @@ QSize AskWaylandRoom(WaylandFrames& frames)
             room = QSize(probe.width, probe.height);
         else if (probe.configured && probe.boundsWidth > 0 && probe.boundsHeight > 0)
             room = QSize(probe.boundsWidth, probe.boundsHeight);
-        frames.serverSide = probe.serverSide;
-        if (probe.configured && !probe.serverSide)
-            frames.plainDialogsShown = PlainDialogConfigured(display, probe, toplevel);
+        serverSideFrames = probe.serverSide;
         if (decoration)
             zxdg_toplevel_decoration_v1_destroy(decoration);
         xdg_toplevel_destroy(toplevel);
