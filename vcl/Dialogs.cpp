@@ -54,11 +54,15 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
     // Where the desktop would frame the box with buttons it has not, it draws its own caption
     // bar, inside its window: the box's contents keep off it.
     const bool ownCaption = Platform().OwnDialogCaptions();
-    box.setWindowFlags(DialogFlags(ownCaption));
-    if (ownCaption) {
-        box.setContentsMargins(OwnCaptionFrame);
-        AddOwnCaption(&box);
-    }
+    const auto frameBox = [&box](bool own) {
+        box.setWindowFlags(DialogFlags(own));
+        box.setContentsMargins(own ? OwnCaptionFrame : QMargins());
+        if (own)
+            AddOwnCaption(&box);
+        else
+            RemoveOwnCaption(&box);
+    };
+    frameBox(ownCaption);
     box.setTextFormat(Qt::PlainText);
     // The text labels the box's button: a reader reads it with the button the focus is on, and a
     // braille display keeps it there.
@@ -77,12 +81,8 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
         KeepFixedSize(&box);
         box.show();
         box.activateWindow();
-        ReframeIfNeverConfigured(&box, [&box] {
-            Reframe(&box, [&box] {
-                box.setWindowFlags(DialogFlags(false));
-                box.setContentsMargins(QMargins());
-                RemoveOwnCaption(&box);
-            });
+        ReframeIfNeverConfigured(&box, [&box, &frameBox] {
+            Reframe(&box, [&frameBox] { frameBox(false); });
             box.show();
             box.activateWindow();
         });

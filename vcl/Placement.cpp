@@ -10,7 +10,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <memory>
 
 namespace vcl {
 
@@ -99,59 +98,56 @@ void DrawOnceActive(QWidget* window)
 
 namespace {
 
-// Marks the window (ExposedProperty) once its platform window has been exposed in this showing: a
-// Wayland compositor has configured it. Qt may take the exposure back later (a compositor slow
-// to answer frames), which does not make the window unconfigured.
-class ExposureWatch : public QObject {
+// One showing of a dialog drawing its own caption bar, until the compositor has had
+// ConfigureWait to configure it. The window is marked (ExposedProperty) once its platform window
+// has been exposed: Qt may take the exposure back later (a compositor slow to answer frames),
+// which does not make the window unconfigured. A new showing of the window takes its place.
+class ConfigureWatch : public QObject {
 public:
-    ExposureWatch(QWidget* window, QWindow* handle) : QObject(handle), window_(window)
+    ConfigureWatch(QWidget* window, QWindow* handle, std::function<void()> reframe)
+        : QObject(window), window_(window), reframe_(std::move(reframe))
     {
+        setObjectName(Name);
+        window->setProperty(ExposedProperty, handle->isExposed());
         handle->installEventFilter(this);
+        Platform().After(ConfigureWait, this, [this] { Judge(); });
     }
+
+    static constexpr const char* Name = "vclConfigureWatch";
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed() && window_)
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
             window_->setProperty(ExposedProperty, true);
         return false;
     }
 
 private:
-    QPointer<QWidget> window_;
+    void Judge()
+    {
+        const std::function<void()> reframe = reframe_;
+        QWidget* const window = window_;
+        deleteLater();
+        if (!window->isVisible() || !OwnCaptionClose(window) || Platform().WindowConfigured(window))
+            return;
+        Platform().PlainDialogsUnshown();
+        reframe();
+    }
+
+    QWidget* window_;
+    std::function<void()> reframe_;
 };
 
 } // namespace
 
 void ReframeIfNeverConfigured(QWidget* window, std::function<void()> reframe)
 {
-    if (!OwnCaptionClose(window))
-        return;
     QWindow* handle = window->windowHandle();
-    window->setProperty(ExposedProperty, handle && handle->isExposed());
-    static const char* const watched = "vclExposureWatched";
-    if (handle && !handle->property(watched).toBool()) {
-        handle->setProperty(watched, true);
-        new ExposureWatch(window, handle);
-    }
-    // This showing's own wait: a window shown again soon (a flash) is judged on its new showing.
-    static const char* const showingProperty = "vclShowing";
-    const int showing = window->property(showingProperty).toInt() + 1;
-    window->setProperty(showingProperty, showing);
-    // On the platform's clock: a one-shot of its periodic timers.
-    const QPointer<QWidget> guard = window;
-    auto timer = std::make_shared<int>(0);
-    *timer = Platform().StartTimer(ConfigureWait, [guard, timer, showing, reframe = std::move(reframe)] {
-        // What the tick needs, taken before stopping the timer lets the tick's own copy go.
-        const QPointer<QWidget> dialog = guard;
-        const std::function<void()> again = reframe;
-        Platform().StopTimer(*timer);
-        if (!dialog || dialog->property(showingProperty).toInt() != showing || !dialog->isVisible() ||
-            !OwnCaptionClose(dialog) || Platform().WindowConfigured(dialog))
-            return;
-        Platform().PlainDialogsUnshown();
-        again();
-    });
+    if (!OwnCaptionClose(window) || !handle)
+        return;
+    delete window->findChild<QObject*>(ConfigureWatch::Name, Qt::FindDirectChildrenOnly);
+    new ConfigureWatch(window, handle, std::move(reframe));
 }
 
 namespace {
